@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QMainWindow;
+class RepoController;
+
+namespace platform {
+
+// The application's one kind of window: each window carries a repository controller as
+// its value, and windows are opened by value. No window opens at launch.
+class WindowGroup : public QObject {
+    Q_OBJECT
+
+public:
+    static WindowGroup &instance();
+
+    // Builds a window's content for its controller. `hasValue` is false for a window
+    // that carries no value (it then shows a controller for "/").
+    using Factory = std::function<QMainWindow *(RepoController *controller, bool hasValue)>;
+    void setFactory(Factory factory);
+
+    // Opens a window for the value, or brings forward the open window whose value
+    // equals it. The window owns the controller.
+    QMainWindow *openWindow(std::unique_ptr<RepoController> value);
+
+    QList<QMainWindow *> windows() const;
+    RepoController *valueOf(const QMainWindow *window) const;
+
+signals:
+    void windowOpened(QMainWindow *window);
+    void windowClosed();
+
+private:
+    WindowGroup() = default;
+
+    Factory m_factory;
+    QList<QMainWindow *> m_windows;
+};
+
+} // namespace platform
