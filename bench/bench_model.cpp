@@ -5,7 +5,6 @@
 #include "model/Bookmark.h"
 #include "model/CommandProcess.h"
 #include "model/LogReader.h"
-#include "model/Memory.h"
 #include "model/Remote.h"
 #include "model/Resources.h"
 
@@ -147,7 +146,6 @@ BENCHMARK(commandProcessRun)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    platform::keepFreedMemory();
     bench::useOwnJjSettings();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

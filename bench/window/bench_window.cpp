@@ -5,7 +5,6 @@
 #include "BenchRepository.h"
 #include "Measure.h"
 
-#include "model/Memory.h"
 #include "model/RepoController.h"
 #include "widgets/DiffView.h"
 #include "window/ChangeList.h"
@@ -72,9 +71,7 @@ void BM_ListShown(benchmark::State &state)
     const QList<ChangePtr> changes = makeChanges(count);
     for (auto _ : state) {
         RepoController controller(QUrl::fromLocalFile(QDir::tempPath()));
-        ChangeSet selection;
-        ChangeList list(&controller,
-                        {[&] { return selection; }, [&](const ChangeSet &s) { selection = s; }});
+        ChangeList list(&controller);
         list.resize(360, 700);
         showAndDraw(&list);
         const PaintWatch drawn(&list, [&] { return list.model()->rowCount() == count; });
@@ -82,7 +79,7 @@ void BM_ListShown(benchmark::State &state)
 
         probe.start();
         const qint64 start = now();
-        controller.modifyRepo([&](Repo &repo) { repo.changes = changes; });
+        controller.setChanges(changes);
         waitUntil([&] { return drawn.drawnAt() != 0; }, 1);
         const double painted = millisecondsOf(drawn.drawnAt() - start);
         waitUntil([&] { return bench::laidOut(&list); }, 1);
@@ -130,8 +127,9 @@ void BM_DiffShown(benchmark::State &state)
     const QString diff = makeDiff(state.range(0) * 1024 * 1024);
     double stall = 0;
     for (auto _ : state) {
-        ChangeView view;
-        auto change = std::make_shared<Change>();
+        const auto registrar = std::make_shared<ChangeRegistrar>();
+        ChangeView view(registrar);
+        auto change = std::make_shared<Change>(Change::Texts{}, registrar);
         change->setChangedText(QStringLiteral("+small\n"));
         view.setChange(change);
         view.resize(700, 800);
@@ -224,7 +222,6 @@ BENCHMARK(BM_RefreshStall)->Arg(20)->Iterations(5)->UseManualTime()->Unit(benchm
 
 int main(int argc, char **argv)
 {
-    platform::keepFreedMemory();
     bench::useOwnJjSettings();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

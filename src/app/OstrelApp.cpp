@@ -11,7 +11,6 @@
 #include "app/WindowRestoration.h"
 #include "dialogs/MessageBoxAlerts.h"
 #include "dialogs/WindowOpener.h"
-#include "model/Memory.h"
 #include "model/RepoController.h"
 #include "widgets/Preparation.h"
 #include "window/FocusedValues.h"
@@ -83,8 +82,7 @@ OstrelApp::OstrelApp(QObject *parent)
         return makeWindow(controller, hasValue);
     });
     setRepositoryWindowOpener([](const QUrl &folder) {
-        platform::WindowGroup::instance().openPreparedWindow(
-            std::make_unique<RepoController>(folder));
+        platform::WindowGroup::instance().openWindow(std::make_unique<RepoController>(folder));
     });
     connect(&group, &platform::WindowGroup::windowOpened, this, [this] {
         if (m_menuBarWindow)
@@ -117,7 +115,6 @@ OstrelApp::~OstrelApp()
 
 int OstrelApp::main(int argc, char **argv)
 {
-    platform::keepFreedMemory();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
     QApplication::setApplicationVersion(platform::Updater::applicationVersion().toString());

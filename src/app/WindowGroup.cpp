@@ -1,7 +1,6 @@
 #include "app/WindowGroup.h"
 
 #include "model/RepoController.h"
-#include "widgets/Preparation.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -42,24 +41,8 @@ QMainWindow *WindowGroup::openWindow(std::unique_ptr<RepoController> value,
     if (QMainWindow *open = bringForward(value.get()))
         return open;
     QMainWindow *window = makeWindow(std::move(value), geometry);
-    if (window)
-        present(window);
-    return window;
-}
-
-QCoro::Task<QMainWindow *> WindowGroup::openPreparedWindow(std::unique_ptr<RepoController> value,
-                                                           QByteArray geometry)
-{
-    if (QMainWindow *open = bringForward(value.get()))
-        co_return open;
-    const QPointer<QMainWindow> window = makeWindow(std::move(value), geometry);
     if (!window)
-        co_return nullptr;
-    m_preparing.append(window);
-    co_await prepareDrawingMemory(window);
-    m_preparing.removeOne(window.data());
-    if (!window)
-        co_return nullptr;
+        return nullptr;
     // The first drawing waits for a later turn of the event loop: showing lays the whole
     // window out, and drawing it in the same turn held the loop twice as long. Where the
     // platform exposes a window at once, it was also drawn twice: once exposed, and again
@@ -67,7 +50,7 @@ QCoro::Task<QMainWindow *> WindowGroup::openPreparedWindow(std::unique_ptr<RepoC
     window->setUpdatesEnabled(false);
     present(window);
     QTimer::singleShot(0, window, [window] { window->setUpdatesEnabled(true); });
-    co_return window;
+    return window;
 }
 
 QMainWindow *WindowGroup::bringForward(const RepoController *value)
@@ -78,10 +61,6 @@ QMainWindow *WindowGroup::bringForward(const RepoController *value)
         const RepoController *existing = valueOf(window);
         return existing && !m_valueless.contains(window) && *existing == *value;
     };
-    // One being prepared is the window for its value too; it shows once it is ready.
-    for (QMainWindow *window : std::as_const(m_preparing))
-        if (holds(window))
-            return window;
     for (QMainWindow *window : std::as_const(m_windows)) {
         if (holds(window)) {
             window->show();
@@ -112,7 +91,6 @@ QMainWindow *WindowGroup::makeWindow(std::unique_ptr<RepoController> value,
     connect(window, &QObject::destroyed, this, [this, window] {
         m_windows.removeOne(window);
         m_valueless.removeOne(window);
-        m_preparing.removeOne(window);
         emit windowClosed();
     });
     if (!geometry.isEmpty())

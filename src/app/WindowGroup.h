@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 
@@ -30,15 +29,9 @@ public:
     // equals it. The window owns the controller. Without a value the window shows a
     // controller for "/". Nothing opens while no factory is set. A window that comes
     // back from an earlier launch takes the place and size it had (saveGeometry's form).
+    // A new window is drawn in the turn after the one that shows it.
     QMainWindow *openWindow(std::unique_ptr<RepoController> value,
                             const QByteArray &geometry = QByteArray());
-    // Opens a window as openWindow does, once the memory it is drawn into is taken from
-    // the system on a worker, so that its first paint does not wait for it: for the
-    // windows the application opens, at launch and from the File menu. The window is
-    // drawn in the turn after the one that shows it. Gives no window when the window
-    // closed before it could show.
-    QCoro::Task<QMainWindow *> openPreparedWindow(std::unique_ptr<RepoController> value,
-                                                  QByteArray geometry = QByteArray());
 
     // The open windows, oldest first.
     QList<QMainWindow *> windows() const;
@@ -62,9 +55,6 @@ private:
     Factory m_factory;
     QList<QMainWindow *> m_windows;
     QList<const QMainWindow *> m_valueless;
-    // Windows that open once their drawing memory is taken, listed in m_windows from
-    // then on; shown before that, their first paint would copy what the worker writes.
-    QList<QMainWindow *> m_preparing;
 };
 
 } // namespace platform

@@ -2,7 +2,6 @@
 
 #include "app/WindowGroup.h"
 #include "model/RepoController.h"
-#include "model/Slices.h"
 #include "widgets/Preparation.h"
 
 #include <QCoro/QCoroFuture>
@@ -67,7 +66,8 @@ struct State {
     Json windows;
     // By window, in the file's order.
     struct List {
-        std::vector<Change::Texts> changes;
+        // Made whole here, off the GUI thread.
+        QList<ChangePtr> changes;
         // Why the list cannot be used; empty for a good one.
         QString problem;
     };
@@ -173,7 +173,8 @@ State readState(const QString &path)
             return true;
         windowAt(window);
         try {
-            state.lists[window].changes.push_back(Change::textsFromJson(parsed));
+            state.lists[window].changes.append(
+                std::make_shared<Change>(Change::textsFromJson(parsed)));
         } catch (const std::exception &e) {
             state.lists[window].problem = QString::fromUtf8(e.what());
         }
@@ -301,20 +302,8 @@ QCoro::Task<int> restoreWindows(WindowGroup &group, QString path)
 
     int opened = 0;
     for (Restored &window : restored) {
-        std::vector<Change::Texts> &texts = state.lists[window.list].changes;
-        QList<ChangePtr> changes;
-        changes.reserve(qsizetype(texts.size()));
-        Slices slices;
-        for (Change::Texts &change : texts) {
-            if (slices.due())
-                co_await slices.pause();
-            changes.append(std::make_shared<Change>(std::move(change)));
-        }
-        std::vector<Change::Texts>().swap(texts);
-        window.controller->modifyRepo([&](Repo &repo) { repo.changes = std::move(changes); });
-        opened += co_await group.openPreparedWindow(std::move(window.controller), window.geometry)
-                      ? 1
-                      : 0;
+        window.controller->setChanges(std::exchange(state.lists[window.list].changes, {}));
+        opened += group.openWindow(std::move(window.controller), window.geometry) ? 1 : 0;
     }
     co_return opened;
 }

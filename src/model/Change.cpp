@@ -3,58 +3,140 @@
 #include "model/Text.h"
 
 namespace {
-// The setter rule: store silently when the text is the same, otherwise notify once.
-// Says whether it notified.
-template<typename Signal>
-bool assign(Change *change, QString &field, const QString &value, Signal signal)
+
+QByteArrayView sliceOf(const QByteArray &block, quint32 from, qsizetype to)
 {
-    if (text::canonicallyEqual(field, value)) {
-        field = value;
-        return false;
+    return QByteArrayView(block.constData() + from, to - from);
+}
+
+// The setter rule for a text kept in UTF-8: the same text, also in another canonical
+// spelling, is no change.
+bool holdsText(QByteArrayView stored, const QString &value)
+{
+    if (stored == QByteArrayView(value.toUtf8()))
+        return true;
+    return text::canonicallyEqual(QString::fromUtf8(stored), value);
+}
+
+} // namespace
+
+Change::Change(Texts texts, std::weak_ptr<ChangeRegistrar> registrar)
+    : m_changeId(std::move(texts.changeId)), m_author(std::move(texts.author)),
+      m_changedText(std::move(texts.changedText)), m_registrar(std::move(registrar))
+{
+    m_marks.divergent = texts.divergent;
+    setBlock(QByteArrayView(texts.timestamp.toUtf8()), QByteArrayView(texts.commitHash.toUtf8()),
+             QByteArrayView(texts.description.toUtf8()));
+}
+
+Change::Change(QString changeId, QString author, QByteArrayView timestamp,
+               QByteArrayView commitHash, QByteArrayView description, Marks marks,
+               std::weak_ptr<ChangeRegistrar> registrar)
+    : m_changeId(std::move(changeId)), m_author(std::move(author)), m_marks(marks),
+      m_registrar(std::move(registrar))
+{
+    setBlock(timestamp, commitHash, description);
+}
+
+void Change::setBlock(QByteArrayView timestamp, QByteArrayView commitHash,
+                      QByteArrayView description)
+{
+    QByteArray block(timestamp.size() + commitHash.size() + description.size(), Qt::Uninitialized);
+    char *at = block.data();
+    for (QByteArrayView piece : {timestamp, commitHash, description}) {
+        std::copy(piece.begin(), piece.end(), at);
+        at += piece.size();
     }
+    m_commitAt = quint32(timestamp.size());
+    m_descriptionAt = quint32(timestamp.size() + commitHash.size());
+    m_block = std::move(block);
+}
+
+QString Change::timestamp() const
+{
+    return QString::fromUtf8(sliceOf(m_block, 0, m_commitAt));
+}
+
+QString Change::commitHash() const
+{
+    return QString::fromUtf8(sliceOf(m_block, m_commitAt, m_descriptionAt));
+}
+
+QString Change::description() const
+{
+    return QString::fromUtf8(sliceOf(m_block, m_descriptionAt, m_block.size()));
+}
+
+QString Change::descriptionFirstLine() const
+{
+    const QByteArrayView all = sliceOf(m_block, m_descriptionAt, m_block.size());
+    const qsizetype end = all.indexOf('\n');
+    return QString::fromUtf8(end < 0 ? all : all.first(end));
+}
+
+void Change::notify(ChangeField field)
+{
+    if (const std::shared_ptr<ChangeRegistrar> registrar = m_registrar.lock())
+        emit registrar->written(this, field);
+}
+
+namespace {
+// The setter rule for a field kept as a QString: store silently when the text is the
+// same, otherwise tell once.
+bool assign(QString &field, const QString &value)
+{
+    const bool same = text::canonicallyEqual(field, value);
     field = value;
-    emit(change->*signal)();
-    return true;
+    return !same;
 }
 } // namespace
 
-Change::Change(Texts texts)
-    : m_changeId(std::move(texts.changeId)), m_author(std::move(texts.author)),
-      m_timestamp(std::move(texts.timestamp)), m_commitHash(std::move(texts.commitHash)),
-      m_description(std::move(texts.description)), m_changedText(std::move(texts.changedText)),
-      m_divergent(texts.divergent)
-{}
-
-void Change::setChangeId(const QString &v)
+void Change::setChangeId(const QString &value)
 {
-    assign(this, m_changeId, v, &Change::changeIdChanged);
-}
-void Change::setAuthor(const QString &v)
-{
-    assign(this, m_author, v, &Change::authorChanged);
-}
-void Change::setTimestamp(const QString &v)
-{
-    assign(this, m_timestamp, v, &Change::timestampChanged);
-}
-void Change::setCommitHash(const QString &v)
-{
-    assign(this, m_commitHash, v, &Change::commitHashChanged);
-}
-void Change::setDescription(const QString &v)
-{
-    if (assign(this, m_description, v, &Change::descriptionChanged))
-        emit DescriptionWrites::instance().written(this);
-}
-void Change::setChangedText(const QString &v)
-{
-    assign(this, m_changedText, v, &Change::changedTextChanged);
+    if (assign(m_changeId, value))
+        notify(ChangeField::changeId);
 }
 
-DescriptionWrites &DescriptionWrites::instance()
+void Change::setAuthor(const QString &value)
 {
-    static DescriptionWrites *writes = new DescriptionWrites;
-    return *writes;
+    if (assign(m_author, value))
+        notify(ChangeField::author);
+}
+
+void Change::setChangedText(const QString &value)
+{
+    if (assign(m_changedText, value))
+        notify(ChangeField::changedText);
+}
+
+void Change::setTimestamp(const QString &value)
+{
+    const bool same = holdsText(sliceOf(m_block, 0, m_commitAt), value);
+    const QByteArray block = m_block; // the views below read the old block
+    setBlock(QByteArrayView(value.toUtf8()), sliceOf(block, m_commitAt, m_descriptionAt),
+             sliceOf(block, m_descriptionAt, block.size()));
+    if (!same)
+        notify(ChangeField::timestamp);
+}
+
+void Change::setCommitHash(const QString &value)
+{
+    const bool same = holdsText(sliceOf(m_block, m_commitAt, m_descriptionAt), value);
+    const QByteArray block = m_block;
+    setBlock(sliceOf(block, 0, m_commitAt), QByteArrayView(value.toUtf8()),
+             sliceOf(block, m_descriptionAt, block.size()));
+    if (!same)
+        notify(ChangeField::commitHash);
+}
+
+void Change::setDescription(const QString &value)
+{
+    const bool same = holdsText(sliceOf(m_block, m_descriptionAt, m_block.size()), value);
+    const QByteArray block = m_block;
+    setBlock(sliceOf(block, 0, m_commitAt), sliceOf(block, m_commitAt, m_descriptionAt),
+             QByteArrayView(value.toUtf8()));
+    if (!same)
+        notify(ChangeField::description);
 }
 
 bool operator==(const Change &a, const Change &b)
@@ -76,12 +158,16 @@ size_t qHash(const Change &change, size_t seed)
 
 Json Change::toJson() const
 {
+    const auto utf8 = [this](quint32 from, qsizetype to) {
+        const QByteArrayView text = sliceOf(m_block, from, to);
+        return std::string(text.data(), size_t(text.size()));
+    };
     Json json = Json::object();
     json["_changeId"] = coding::toUtf8(m_changeId);
     json["_author"] = coding::toUtf8(m_author);
-    json["_timestamp"] = coding::toUtf8(m_timestamp);
-    json["_commitHash"] = coding::toUtf8(m_commitHash);
-    json["_description"] = coding::toUtf8(m_description);
+    json["_timestamp"] = utf8(0, m_commitAt);
+    json["_commitHash"] = utf8(m_commitAt, m_descriptionAt);
+    json["_description"] = utf8(m_descriptionAt, m_block.size());
     json["_changedText"] = coding::toUtf8(m_changedText);
     json["_$observationRegistrar"] = coding::registrar();
     return json;
@@ -107,5 +193,22 @@ Change::Texts Change::textsFromJson(const Json &json)
 
 QString Change::revision() const
 {
-    return m_divergent && !m_commitHash.isEmpty() ? m_commitHash : m_changeId;
+    if (m_marks.divergent && m_descriptionAt > m_commitAt)
+        return commitHash();
+    return m_changeId;
+}
+
+bool Change::showsCommitOf(const Change &other) const
+{
+    const QByteArrayView mine = sliceOf(m_block, m_commitAt, m_descriptionAt);
+    const QByteArrayView theirs = sliceOf(other.m_block, other.m_commitAt, other.m_descriptionAt);
+    if (mine.isEmpty() || theirs.isEmpty())
+        return false;
+    return mine.size() <= theirs.size() ? theirs.startsWith(mine) : mine.startsWith(theirs);
+}
+
+bool Change::holdsDescriptionOf(const Change &other) const
+{
+    return sliceOf(m_block, m_descriptionAt, m_block.size()) ==
+           sliceOf(other.m_block, other.m_descriptionAt, other.m_block.size());
 }

@@ -3,6 +3,7 @@
 #include "model/Coding.h"
 #include "model/CommandResult.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -10,22 +11,33 @@
 #include <memory>
 #include <optional>
 
+class Change;
 class Folder;
 
-// One jj change as the application shows it. Records are shared by reference between
-// the change list, the selection, bookmarks and the detail view, so a field written
-// later (the diff, the full description) reaches every view that shows it.
-class Change : public QObject, public std::enable_shared_from_this<Change> {
-    Q_OBJECT
-    Q_PROPERTY(QString changeId READ changeId WRITE setChangeId NOTIFY changeIdChanged)
-    Q_PROPERTY(QString author READ author WRITE setAuthor NOTIFY authorChanged)
-    Q_PROPERTY(QString timestamp READ timestamp WRITE setTimestamp NOTIFY timestampChanged)
-    Q_PROPERTY(QString commitHash READ commitHash WRITE setCommitHash NOTIFY commitHashChanged)
-    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY descriptionChanged)
-    Q_PROPERTY(QString changedText READ changedText WRITE setChangedText NOTIFY changedTextChanged)
+// The six texts of a change, in field order.
+enum class ChangeField { changeId, author, timestamp, commitHash, description, changedText };
 
+// Tells the views of one window of the writes to its records. A window's records are
+// made with a reference to its registrar, so that a record written later (its diff, its
+// full description) redraws what shows it; a record made elsewhere (the empty change of an
+// empty selection, a bookmark's change) tells nobody. Lives on the GUI thread, where
+// records are written.
+class ChangeRegistrar : public QObject {
+    Q_OBJECT
+
+signals:
+    // After a write that changed the field's text.
+    void written(Change *change, ChangeField field);
+};
+
+// One jj change as the application shows it: a plain record shared by reference between
+// the change list, the selection, bookmarks and the detail view. The texts a log line
+// gives (time stamp, commit id, description) are kept as jj printed them, in UTF-8, one
+// block per record: a list holds a hundred thousand records, and most of their texts are
+// never shown.
+class Change {
 public:
-    // The texts of a record, in field order, and the divergence mark.
+    // The texts of a record, in field order, and jj's marks.
     struct Texts {
         QString changeId;
         QString author;
@@ -36,18 +48,33 @@ public:
         bool divergent = false;
     };
 
+    // What jj marks about a change in its log, apart from its texts.
+    struct Marks {
+        // Several visible commits share the change id, so the id names none of them
+        // alone.
+        bool divergent = false;
+        // The change has conflicts.
+        bool conflicted = false;
+    };
+
     Change() = default;
     // A record filled at once, as a reader makes it: nobody observes it yet.
-    explicit Change(Texts texts);
+    explicit Change(Texts texts, std::weak_ptr<ChangeRegistrar> registrar = {});
+    // A record as the log reader makes it, from the UTF-8 texts of a log entry.
+    Change(QString changeId, QString author, QByteArrayView timestamp, QByteArrayView commitHash,
+           QByteArrayView description, Marks marks, std::weak_ptr<ChangeRegistrar> registrar);
 
     QString changeId() const { return m_changeId; }
     QString author() const { return m_author; }
-    QString timestamp() const { return m_timestamp; }
-    QString commitHash() const { return m_commitHash; }
-    QString description() const { return m_description; }
+    QString timestamp() const;
+    QString commitHash() const;
+    QString description() const;
     QString changedText() const { return m_changedText; }
+    // The description up to its first "\n", without decoding the rest.
+    QString descriptionFirstLine() const;
 
-    // Writing the text a field already holds notifies nobody.
+    // Writing the text a field already holds notifies nobody; a different text tells the
+    // record's registrar once.
     void setChangeId(const QString &value);
     void setAuthor(const QString &value);
     void setTimestamp(const QString &value);
@@ -55,14 +82,24 @@ public:
     void setDescription(const QString &value);
     void setChangedText(const QString &value);
 
-    // jj printed the change id as divergent: several visible commits share it, so the id
-    // names none of them alone. Kept apart from the six texts; the log and bookmark
-    // readers set it.
-    bool isDivergent() const { return m_divergent; }
-    void setDivergent(bool divergent) { m_divergent = divergent; }
+    // The registrar that hears of this record's writes; records a window takes from
+    // elsewhere (a decoded state file) are given its registrar.
+    void setRegistrar(std::weak_ptr<ChangeRegistrar> registrar)
+    {
+        m_registrar = std::move(registrar);
+    }
+
+    bool isDivergent() const { return m_marks.divergent; }
+    void setDivergent(bool divergent) { m_marks.divergent = divergent; }
+    bool isConflicted() const { return m_marks.conflicted; }
+    Marks marks() const { return m_marks; }
     // What jj commands name this change by: its change id, or for a divergent change the
     // commit the user picked.
     QString revision() const;
+    // Whether both records show one commit: one commit id, in full or shortened.
+    bool showsCommitOf(const Change &other) const;
+    // Whether both records hold the same description, byte for byte.
+    bool holdsDescriptionOf(const Change &other) const;
 
     Json toJson() const;
     // Throws CodingError; no partly filled record is returned.
@@ -70,7 +107,8 @@ public:
     // The texts of a persisted record, read on any thread; throws as fromJson does.
     static Texts textsFromJson(const Json &json);
 
-    // Fills the record from `jj show`; returns the run's text.
+    // Fills the record from `jj show`; returns the run's text. The caller keeps the
+    // record alive while jj runs.
     QCoro::Task<QString> show(Folder folder);
     // Fills the record from `jj show` and gives the description as the user wrote it, for
     // an editor: empty for a change without one (never jj's placeholder). A failed run
@@ -89,42 +127,24 @@ public:
     // wrote it, when it could be read.
     std::optional<QString> readShowOutput(const QString &output);
 
-signals:
-    void changeIdChanged();
-    void authorChanged();
-    void timestampChanged();
-    void commitHashChanged();
-    void descriptionChanged();
-    void changedTextChanged();
-
 private:
+    // Puts the three block texts back together with one of them replaced.
+    void setBlock(QByteArrayView timestamp, QByteArrayView commitHash, QByteArrayView description);
+    void notify(ChangeField field);
+
     QString m_changeId;
+    // Shared between the records of one read: few people write most changes.
     QString m_author;
-    QString m_timestamp;
-    QString m_commitHash;
-    QString m_description;
     QString m_changedText;
-    bool m_divergent = false;
+    // The time stamp, the commit id and the description, in UTF-8, one after another.
+    QByteArray m_block;
+    quint32 m_commitAt = 0;
+    quint32 m_descriptionAt = 0;
+    Marks m_marks;
+    std::weak_ptr<ChangeRegistrar> m_registrar;
 };
 
 using ChangePtr = std::shared_ptr<Change>;
-
-// Tells of the description written into any record, so that a list of a hundred
-// thousand rows listens once instead of once per record. Records are written on the
-// GUI thread, where this lives.
-class DescriptionWrites : public QObject {
-    Q_OBJECT
-
-public:
-    static DescriptionWrites &instance();
-
-signals:
-    // After the record's own descriptionChanged.
-    void written(Change *change);
-
-private:
-    DescriptionWrites() = default;
-};
 
 // A change's identity is its change id.
 bool operator==(const Change &a, const Change &b);

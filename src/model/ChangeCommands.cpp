@@ -14,8 +14,6 @@ std::optional<QString> Change::readShowOutput(const QString &output)
 
 QCoro::Task<QString> Change::show(Folder folder)
 {
-    // Keeps the record alive while jj runs, whoever drops it meanwhile.
-    const ChangePtr keepAlive = weak_from_this().lock();
     const CommandResult result = co_await runCommand(folder.url, JujutsuCommand::show(revision()));
     if (!result.isError)
         readShowOutput(result.text);
@@ -24,7 +22,6 @@ QCoro::Task<QString> Change::show(Folder folder)
 
 QCoro::Task<CommandResult> Change::loadEditableDescription(Folder folder)
 {
-    const ChangePtr keepAlive = weak_from_this().lock();
     const CommandResult result = co_await runCommand(folder.url, JujutsuCommand::show(revision()));
     if (result.isError)
         co_return result;
@@ -35,7 +32,6 @@ QCoro::Task<CommandResult> Change::loadEditableDescription(Folder folder)
 
 QCoro::Task<QString> Change::diff(Folder folder)
 {
-    const ChangePtr keepAlive = weak_from_this().lock();
     const CommandResult result = co_await runCommand(folder.url, JujutsuCommand::diff(revision()));
     if (!result.isError)
         setChangedText(result.text);
@@ -44,6 +40,5 @@ QCoro::Task<QString> Change::diff(Folder folder)
 
 QCoro::Task<CommandResult> Change::describe(QString text, Folder folder)
 {
-    const ChangePtr keepAlive = weak_from_this().lock();
     co_return co_await runCommand(folder.url, JujutsuCommand::describe(text, revision()));
 }

@@ -3,10 +3,8 @@
 #include "model/ChangeIndex.h"
 
 #include <QDataStream>
-#include <QHash>
 #include <QIODevice>
 #include <QMimeData>
-#include <QSet>
 
 #include <algorithm>
 
@@ -14,45 +12,38 @@ namespace {
 
 const QString rowsMimeType = QStringLiteral("application/x-ostrel-change-rows");
 
-// Beyond this many single-row moves, one layout change is cheaper for the views.
-constexpr qsizetype moveLimit = 256;
-
-struct Move {
-    qsizetype from;
-    qsizetype to; // the index the row has after the move
-};
-
 } // namespace
 
-ChangeListModel::ChangeListModel(QObject *parent) : QAbstractListModel(parent)
+ChangeListModel::ChangeListModel(const QList<ChangePtr> *rows, ChangeRegistrar *registrar,
+                                 QObject *parent)
+    : QAbstractListModel(parent), m_rows(rows)
 {
-    connect(&DescriptionWrites::instance(), &DescriptionWrites::written, this,
-            &ChangeListModel::descriptionWritten);
+    connect(registrar, &ChangeRegistrar::written, this, &ChangeListModel::written);
 }
 
 ChangePtr ChangeListModel::changeAt(int row) const
 {
-    return row >= 0 && row < m_changes.size() ? m_changes.at(row) : nullptr;
+    return row >= 0 && row < m_rows->size() ? m_rows->at(row) : nullptr;
 }
 
 int ChangeListModel::rowOf(const Change *change) const
 {
-    for (qsizetype i = 0; i < m_changes.size(); ++i)
-        if (m_changes.at(i).get() == change)
+    for (qsizetype i = 0; i < m_rows->size(); ++i)
+        if (m_rows->at(i).get() == change)
             return int(i);
     return -1;
 }
 
 int ChangeListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_changes.size());
+    return parent.isValid() ? 0 : int(m_rows->size());
 }
 
 QVariant ChangeListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ChangePtr &change = m_changes.at(index.row());
+    const ChangePtr &change = m_rows->at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return change->description();
@@ -72,161 +63,14 @@ Qt::ItemFlags ChangeListModel::flags(const QModelIndex &index) const
            Qt::ItemNeverHasChildren;
 }
 
-void ChangeListModel::descriptionWritten(Change *change)
+void ChangeListModel::written(Change *change, ChangeField field)
 {
+    if (field != ChangeField::description)
+        return;
     // A record no longer listed is no row of this list.
     const int row = rowOf(change);
     if (row >= 0)
         emit dataChanged(index(row), index(row), {Qt::DisplayRole});
-}
-
-void ChangeListModel::setChanges(const QList<ChangePtr> &changes)
-{
-    if (changes == m_changes)
-        return;
-    if (changes.size() > m_changes.size() && applyPrepend(changes))
-        return;
-    if (changes.size() < m_changes.size() && applyRemovals(changes))
-        return;
-    if (changes.size() == m_changes.size() && (applyMoves(changes) || applySameIds(changes)))
-        return;
-    beginResetModel();
-    m_changes = changes;
-    endResetModel();
-}
-
-bool ChangeListModel::applyPrepend(const QList<ChangePtr> &changes)
-{
-    const qsizetype added = changes.size() - m_changes.size();
-    if (!std::equal(m_changes.cbegin(), m_changes.cend(), changes.cbegin() + added))
-        return false;
-    beginInsertRows(QModelIndex(), 0, int(added - 1));
-    m_changes = changes;
-    endInsertRows();
-    return true;
-}
-
-bool ChangeListModel::applyRemovals(const QList<ChangePtr> &changes)
-{
-    // Runs of removed rows, top to bottom, when the new list is the old one with rows
-    // left out.
-    QList<std::pair<qsizetype, qsizetype>> runs;
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < m_changes.size(); ++i) {
-        if (kept < changes.size() && m_changes.at(i) == changes.at(kept)) {
-            ++kept;
-            continue;
-        }
-        if (!runs.isEmpty() && runs.last().second == i - 1)
-            runs.last().second = i;
-        else
-            runs.append({i, i});
-    }
-    if (kept != changes.size())
-        return false;
-    for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
-        const auto [first, last] = *run;
-        beginRemoveRows(QModelIndex(), int(first), int(last));
-        m_changes.remove(first, last - first + 1);
-        endRemoveRows();
-    }
-    m_changes = changes;
-    return true;
-}
-
-bool ChangeListModel::applyMoves(const QList<ChangePtr> &changes)
-{
-    const qsizetype count = changes.size();
-    qsizetype begin = 0;
-    while (begin < count && changes.at(begin) == m_changes.at(begin))
-        ++begin;
-    qsizetype end = count;
-    while (end > begin && changes.at(end - 1) == m_changes.at(end - 1))
-        --end;
-
-    QHash<const Change *, qsizetype> target;
-    target.reserve(end - begin);
-    for (qsizetype i = begin; i < end; ++i)
-        target.insert(changes.at(i).get(), i);
-    if (target.size() != end - begin)
-        return false;
-    for (qsizetype i = begin; i < end; ++i)
-        if (!target.contains(m_changes.at(i).get()))
-            return false;
-
-    // Plans single-row moves on a scratch copy: a row that sits where its neighbour
-    // belongs is pushed down in front of the row that follows it in the new order;
-    // otherwise the row that belongs here is pulled up.
-    QList<ChangePtr> scratch = m_changes;
-    QList<Move> moves;
-    for (qsizetype i = begin; i < end && moves.size() <= moveLimit; ++i) {
-        if (scratch.at(i) == changes.at(i))
-            continue;
-        if (i + 1 < end && scratch.at(i + 1) == changes.at(i)) {
-            const qsizetype goal = target.value(scratch.at(i).get());
-            qsizetype before = end;
-            if (goal + 1 < end) {
-                const ChangePtr &successor = changes.at(goal + 1);
-                before = std::find(scratch.cbegin() + i + 1, scratch.cbegin() + end, successor) -
-                         scratch.cbegin();
-            }
-            moves.append({i, before - 1});
-        } else {
-            const qsizetype from =
-                std::find(scratch.cbegin() + i + 1, scratch.cbegin() + end, changes.at(i)) -
-                scratch.cbegin();
-            moves.append({from, i});
-        }
-        scratch.move(moves.last().from, moves.last().to);
-    }
-
-    if (moves.size() > moveLimit) {
-        const QModelIndexList persistent = persistentIndexList();
-        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        QModelIndexList updated;
-        updated.reserve(persistent.size());
-        for (const QModelIndex &index : persistent)
-            updated.append(
-                this->index(int(target.value(m_changes.at(index.row()).get(), index.row()))));
-        m_changes = changes;
-        changePersistentIndexList(persistent, updated);
-        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-        return true;
-    }
-
-    for (const Move &move : moves) {
-        const int destination = int(move.to > move.from ? move.to + 1 : move.to);
-        beginMoveRows(QModelIndex(), int(move.from), int(move.from), QModelIndex(), destination);
-        m_changes.move(move.from, move.to);
-        endMoveRows();
-    }
-    m_changes = changes;
-    return true;
-}
-
-bool ChangeListModel::applySameIds(const QList<ChangePtr> &changes)
-{
-    // A reload that found the same changes in the same order: the rows stay, with the
-    // new records' texts. Only the rows whose text differs are told; most keep theirs.
-    const qsizetype count = changes.size();
-    for (qsizetype i = 0; i < count; ++i)
-        if (!namesSameChange(changes.at(i)->changeId(), m_changes.at(i)->changeId()))
-            return false;
-    const QList<ChangePtr> before = std::exchange(m_changes, changes);
-    const auto sameText = [&](qsizetype row) {
-        return before.at(row) == m_changes.at(row) ||
-               before.at(row)->description() == m_changes.at(row)->description();
-    };
-    for (qsizetype first = 0; first < count; ++first) {
-        if (sameText(first))
-            continue;
-        qsizetype last = first;
-        while (last + 1 < count && !sameText(last + 1))
-            ++last;
-        emit dataChanged(index(int(first)), index(int(last)), {Qt::DisplayRole});
-        first = last;
-    }
-    return true;
 }
 
 Qt::DropActions ChangeListModel::supportedDragActions() const
@@ -256,7 +100,7 @@ QMimeData *ChangeListModel::mimeData(const QModelIndexList &indexes) const
     QStringList ids;
     QStringList commits;
     for (qsizetype row : std::as_const(rows)) {
-        const Change &change = *m_changes.at(row);
+        const Change &change = *m_rows->at(row);
         ids.append(change.changeId());
         commits.append(change.isDivergent() ? change.commitHash() : QString());
     }
@@ -297,7 +141,7 @@ bool ChangeListModel::dropMimeData(const QMimeData *data, Qt::DropAction action,
         return false;
     // The rows of the dragged changes as the list stands at the drop.
     const Dragged dragged = *decodeChanges(data);
-    const ChangeIndex index(m_changes);
+    const ChangeIndex index(*m_rows);
     QList<qsizetype> rows;
     for (qsizetype i = 0; i < dragged.ids.size(); ++i)
         if (const qsizetype found = index.find(dragged.ids.at(i), dragged.commits.at(i));
@@ -306,7 +150,7 @@ bool ChangeListModel::dropMimeData(const QMimeData *data, Qt::DropAction action,
     if (rows.isEmpty())
         return false;
     std::sort(rows.begin(), rows.end());
-    const qsizetype destination = row < 0 ? m_changes.size() : row;
+    const qsizetype destination = row < 0 ? m_rows->size() : row;
     // Rows dropped back where they stand: nothing to move and nothing to rebase.
     const bool contiguous = rows.last() - rows.first() + 1 == rows.size();
     if (contiguous && destination >= rows.first() && destination <= rows.last() + 1)

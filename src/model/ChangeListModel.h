@@ -6,20 +6,19 @@
 #include <QList>
 #include <QStringList>
 
-// The rows of the change list: one per change, showing its description. The list is
-// handed over whole; the model tells its views what changed with the least it can:
-// rows removed, rows inserted at the top, rows moved, texts changed, and a reset only
-// for a list that really was replaced.
+class RepoController;
+
+// The rows of a window's change list: one per change of its controller's list, showing
+// the change's description. The controller edits the list and tells this model where:
+// rows inserted, removed, moved or replaced, or the whole list exchanged. A description
+// written into a listed record redraws its row.
 class ChangeListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
     static constexpr int ChangeRole = Qt::UserRole + 1;
 
-    explicit ChangeListModel(QObject *parent = nullptr);
-
-    const QList<ChangePtr> &changes() const { return m_changes; }
-    void setChanges(const QList<ChangePtr> &changes);
+    const QList<ChangePtr> &changes() const { return *m_rows; }
     ChangePtr changeAt(int row) const;
     // The row of the record, or -1.
     int rowOf(const Change *change) const;
@@ -44,11 +43,12 @@ signals:
     void moveRequested(const QList<qsizetype> &sourceOffsets, qsizetype destination);
 
 private:
-    void descriptionWritten(Change *change);
-    bool applyPrepend(const QList<ChangePtr> &changes);
-    bool applyRemovals(const QList<ChangePtr> &changes);
-    bool applyMoves(const QList<ChangePtr> &changes);
-    bool applySameIds(const QList<ChangePtr> &changes);
+    friend class RepoController;
+    // The rows are the controller's list, which outlives this model; the controller
+    // brackets every edit of it with the model's begin and end calls.
+    ChangeListModel(const QList<ChangePtr> *rows, ChangeRegistrar *registrar, QObject *parent);
+    void written(Change *change, ChangeField field);
+
     // The dragged changes, when they came from this list: ids, and the commits that tell
     // the rows of a divergent change apart (empty for the others).
     struct Dragged {
@@ -57,5 +57,5 @@ private:
     };
     std::optional<Dragged> decodeChanges(const QMimeData *data) const;
 
-    QList<ChangePtr> m_changes;
+    const QList<ChangePtr> *m_rows;
 };

@@ -2,6 +2,8 @@
 
 #include "model/Text.h"
 
+#include <QVarLengthArray>
+
 #include <bit>
 
 #ifdef __SSE2__
@@ -10,8 +12,21 @@
 
 namespace {
 
-using Span = LogListing::Span;
-using Entry = LogListing::Entry;
+// Where one text of a change stands in the output.
+struct Span {
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+struct Entry {
+    Span id;
+    Span author;
+    Span date;
+    Span time;
+    Span commit;
+    Span description;
+    bool divergent = false;
+    bool root = false;
+};
 
 // What parts the words of a fields line: blanks, and every line break but "\n", which
 // ends the line. Most characters are plain ASCII and decided by the first test.
@@ -214,67 +229,28 @@ QString sharedAuthor(QStringView text, const Entry &entry, QVarLengthArray<QStri
 }
 
 template<qsizetype N>
-Change::Texts textsOf(QStringView text, const Entry &entry, QVarLengthArray<QString, N> &authors)
+ChangePtr recordOf(QStringView text, const Entry &entry, QVarLengthArray<QString, N> &authors,
+                   const std::weak_ptr<ChangeRegistrar> &registrar)
 {
-    Change::Texts texts;
-    texts.author = sharedAuthor(text, entry, authors);
     QString joined;
-    auto [id, time, commit, description] =
-        text::packed<4>({view(text, entry.id), timestampOf(text, entry, joined),
-                         view(text, entry.commit), view(text, entry.description)});
-    texts.changeId = std::move(id);
-    texts.timestamp = std::move(time);
-    texts.commitHash = std::move(commit);
-    texts.description = std::move(description);
-    texts.divergent = entry.divergent;
-    return texts;
-}
-
-// Whether a record holds what a new record made of the entry would, compared without
-// making the texts.
-bool holds(const Change &change, QStringView text, const Entry &entry)
-{
-    if (change.isDivergent() != entry.divergent || !change.changedText().isEmpty() ||
-        change.changeId() != view(text, entry.id) ||
-        change.commitHash() != view(text, entry.commit) ||
-        change.description() != view(text, entry.description))
-        return false;
-    if (entry.root)
-        return change.author().isEmpty() && change.timestamp().isEmpty();
-    const QString author = change.author();
-    if (authorIsOnePiece(text, entry) ? author != view(text, entry.author)
-                                      : author != authorOf(text, entry))
-        return false;
-    QString joined;
-    return change.timestamp() == timestampOf(text, entry, joined);
+    Change::Marks marks;
+    marks.divergent = entry.divergent;
+    return std::make_shared<Change>(
+        view(text, entry.id).toString(), sharedAuthor(text, entry, authors),
+        QByteArrayView(timestampOf(text, entry, joined).toUtf8()),
+        QByteArrayView(view(text, entry.commit).toUtf8()),
+        QByteArrayView(view(text, entry.description).toUtf8()), marks, registrar);
 }
 
 } // namespace
 
-QList<ChangePtr> parseChanges(const QString &output)
+QList<ChangePtr> parseChanges(const QString &output,
+                              const std::weak_ptr<ChangeRegistrar> &registrar)
 {
     QList<ChangePtr> changes;
     QVarLengthArray<QString, 8> authors;
     readEntries(output, [&](const Entry &entry) {
-        changes.append(std::make_shared<Change>(textsOf(output, entry, authors)));
+        changes.append(recordOf(output, entry, authors, registrar));
     });
     return changes;
-}
-
-LogListing::LogListing(QString output) : m_text(std::move(output))
-{
-    readEntries(m_text, [this](const Entry &entry) { m_entries.push_back(entry); });
-}
-
-QStringView LogListing::changeId(qsizetype entry) const
-{
-    return view(m_text, m_entries[size_t(entry)].id);
-}
-
-ChangePtr LogListing::change(qsizetype index, const ChangePtr &listed)
-{
-    const Entry &entry = m_entries[size_t(index)];
-    if (listed && holds(*listed, m_text, entry))
-        return listed;
-    return std::make_shared<Change>(textsOf(m_text, entry, m_authors));
 }

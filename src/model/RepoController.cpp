@@ -3,47 +3,235 @@
 #include "model/Alert.h"
 #include "model/ChangeIndex.h"
 #include "model/LogReader.h"
-#include "model/Slices.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
-#include <QHash>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
 
-namespace {
-
-// Counts a list load for as long as it runs, even past the controller.
-class ListLoad {
-public:
-    explicit ListLoad(std::shared_ptr<int> count) : m_count(std::move(count)) { ++*m_count; }
-    ~ListLoad() { --*m_count; }
-    ListLoad(const ListLoad &) = delete;
-    ListLoad &operator=(const ListLoad &) = delete;
-
-private:
-    std::shared_ptr<int> m_count;
-};
-
-} // namespace
-
 RepoController::RepoController(const QUrl &url, QObject *parent)
-    : QObject(parent), m_repo(Repo::empty(url))
+    : RepoController(Repo::empty(url), parent)
 {}
 
 RepoController::RepoController(Repo repo, QObject *parent)
-    : QObject(parent), m_repo(std::move(repo))
-{}
+    : QObject(parent), m_repo(std::move(repo)),
+      m_rows(new ChangeListModel(&m_repo.changes, m_registrar.get(), this))
+{
+    for (const ChangePtr &change : std::as_const(m_repo.changes))
+        change->setRegistrar(m_registrar);
+    for (const ChangePtr &change : m_repo.selectedChanges)
+        change->setRegistrar(m_registrar);
+}
+
+RepoController::~RepoController()
+{
+    // The rows read the list this controller holds.
+    delete m_rows;
+}
+
+void RepoController::store(Repo next)
+{
+    if (next.changes.isSharedWith(m_repo.changes)) {
+        const bool selected = !(next.selectedChanges.toList() == m_repo.selectedChanges.toList());
+        m_repo = std::move(next);
+        if (selected)
+            emit selectionChanged();
+        return;
+    }
+    m_rows->beginResetModel();
+    m_repo = std::move(next);
+    m_rows->endResetModel();
+    emit selectionChanged();
+}
 
 void RepoController::setRepo(Repo repo)
 {
     const bool differs = !(repo == m_repo);
-    m_repo = std::move(repo);
+    store(std::move(repo));
     if (differs)
         emit repoChanged();
+}
+
+void RepoController::insertChanges(qsizetype row, const QList<ChangePtr> &changes)
+{
+    if (changes.isEmpty())
+        return;
+    row = std::clamp<qsizetype>(row, 0, m_repo.changes.size());
+    m_rows->beginInsertRows(QModelIndex(), int(row), int(row + changes.size() - 1));
+    m_repo.changes.insert(row, changes.size(), nullptr);
+    std::copy(changes.cbegin(), changes.cend(), m_repo.changes.begin() + row);
+    m_rows->endInsertRows();
+    emit repoChanged();
+}
+
+void RepoController::removeChanges(qsizetype row, qsizetype count)
+{
+    if (row < 0 || count <= 0 || row + count > m_repo.changes.size())
+        return;
+    const QList<ChangePtr> removed = m_repo.changes.mid(row, count);
+    removeRows(row, count);
+    emit repoChanged();
+    deselect(removed);
+}
+
+void RepoController::removeRows(qsizetype row, qsizetype count)
+{
+    m_rows->beginRemoveRows(QModelIndex(), int(row), int(row + count - 1));
+    m_repo.changes.remove(row, count);
+    m_rows->endRemoveRows();
+}
+
+void RepoController::deselect(const QList<ChangePtr> &unlisted)
+{
+    // What is no longer listed is no longer selected: nothing acts on a change the user
+    // cannot see.
+    const ChangeIndex gone(unlisted);
+    QList<ChangePtr> kept;
+    for (const ChangePtr &change : m_repo.selectedChanges)
+        if (gone.find(*change) < 0)
+            kept.append(change);
+    if (kept.size() != m_repo.selectedChanges.size())
+        selectChanges(ChangeSet::fromList(kept));
+}
+
+void RepoController::moveChanges(const QList<qsizetype> &sourceOffsets, qsizetype destination)
+{
+    const qsizetype count = m_repo.changes.size();
+    QList<qsizetype> sources;
+    for (qsizetype offset : sourceOffsets)
+        if (offset >= 0 && offset < count && !sources.contains(offset))
+            sources.append(offset);
+    std::sort(sources.begin(), sources.end());
+    destination = std::clamp<qsizetype>(destination, 0, count);
+    const auto moveRow = [this](qsizetype from, qsizetype before) {
+        m_rows->beginMoveRows(QModelIndex(), int(from), int(from), QModelIndex(), int(before));
+        m_repo.changes.move(from, before > from ? before - 1 : before);
+        m_rows->endMoveRows();
+    };
+    // The moved rows gather in one block in front of the row at the destination. Rows
+    // from above join the block's top, the lowest first; rows from below join its
+    // bottom, the highest first: neither disturbs the places of the rows still to move.
+    const auto below = std::lower_bound(sources.cbegin(), sources.cend(), destination);
+    qsizetype blockStart = destination;
+    for (auto from = below; from != sources.cbegin();) {
+        --from;
+        if (*from + 1 != blockStart)
+            moveRow(*from, blockStart);
+        --blockStart;
+    }
+    qsizetype blockEnd = destination;
+    for (auto from = below; from != sources.cend(); ++from) {
+        if (*from != blockEnd)
+            moveRow(*from, blockEnd);
+        ++blockEnd;
+    }
+    emit repoChanged();
+}
+
+void RepoController::setChanges(QList<ChangePtr> changes)
+{
+    if (const ChangePtr rewritten = showList(std::move(changes)))
+        loadChangeDetails(rewritten);
+}
+
+ChangePtr RepoController::showList(QList<ChangePtr> changes)
+{
+    for (const ChangePtr &change : std::as_const(changes))
+        change->setRegistrar(m_registrar);
+
+    // Rows that show the same change at the top and at the bottom of both lists stay; a
+    // listed record of the same commit stays too, with what was read for it. What lies
+    // between is taken out and put in anew.
+    const QList<ChangePtr> &listed = m_repo.changes;
+    const qsizetype common = std::min(listed.size(), changes.size());
+    const auto sameRow = [](const ChangePtr &a, const ChangePtr &b) {
+        return a == b || (namesSameChange(a->changeId(), b->changeId()) &&
+                          a->isDivergent() == b->isDivergent() &&
+                          (!a->isDivergent() || a->showsCommitOf(*b)));
+    };
+    qsizetype top = 0;
+    while (top < common && sameRow(listed.at(top), changes.at(top)))
+        ++top;
+    qsizetype bottom = 0;
+    while (bottom < common - top &&
+           sameRow(listed.at(listed.size() - 1 - bottom), changes.at(changes.size() - 1 - bottom)))
+        ++bottom;
+    QList<qsizetype> replaced;
+    const auto keepOrReplace = [&](qsizetype before, qsizetype after) {
+        if (listed.at(before) == changes.at(after) ||
+            listed.at(before)->showsCommitOf(*changes.at(after)))
+            changes[after] = listed.at(before);
+        else
+            replaced.append(after);
+    };
+    for (qsizetype row = 0; row < top; ++row)
+        keepOrReplace(row, row);
+    for (qsizetype i = 1; i <= bottom; ++i)
+        keepOrReplace(listed.size() - i, changes.size() - i);
+
+    // The selection moves to the records now listed. A change rewritten since is selected
+    // as the record now listed, whose details are read again.
+    const ChangeIndex index(changes);
+    QList<ChangePtr> selected;
+    ChangePtr rewrittenFirst;
+    for (const ChangePtr &change : m_repo.selectedChanges) {
+        const qsizetype row = index.find(*change);
+        if (row < 0)
+            continue;
+        if (changes.at(row)->showsCommitOf(*change)) {
+            changes[row] = change;
+        } else if (selected.isEmpty()) {
+            rewrittenFirst = changes.at(row);
+        }
+        selected.append(changes.at(row));
+    }
+
+    if (top + bottom == 0) {
+        modifyRepo([&](Repo &repo) {
+            repo.changes = std::move(changes);
+            repo.selectedChanges = ChangeSet::fromList(selected);
+        });
+    } else {
+        const qsizetype gone = listed.size() - top - bottom;
+        if (gone > 0)
+            removeRows(top, gone);
+        const qsizetype added = changes.size() - top - bottom;
+        if (added > 0) {
+            m_rows->beginInsertRows(QModelIndex(), int(top), int(top + added - 1));
+            m_repo.changes.insert(top, added, nullptr);
+            std::copy(changes.cbegin() + top, changes.cbegin() + top + added,
+                      m_repo.changes.begin() + top);
+            m_rows->endInsertRows();
+        }
+        // A row whose text stays keeps its place and height; only its record is another.
+        for (qsizetype row : std::as_const(replaced)) {
+            const bool sameText = m_repo.changes.at(row)->holdsDescriptionOf(*changes.at(row));
+            m_repo.changes[row] = changes.at(row);
+            const QModelIndex at = m_rows->index(int(row));
+            if (sameText)
+                emit m_rows->dataChanged(at, at, {ChangeListModel::ChangeRole});
+            else
+                emit m_rows->dataChanged(at, at);
+        }
+        const ChangeSet selection = ChangeSet::fromList(selected);
+        const bool reselected = !(selection.toList() == m_repo.selectedChanges.toList());
+        m_repo.selectedChanges = selection;
+        if (reselected)
+            emit selectionChanged();
+        emit repoChanged();
+    }
+    return rewrittenFirst;
+}
+
+void RepoController::selectChanges(ChangeSet selection)
+{
+    if (selection.toList() == m_repo.selectedChanges.toList())
+        return;
+    modifyRepo([&](Repo &repo) { repo.selectedChanges = std::move(selection); });
+    loadChangeDetails(m_repo.selectedChanges.first());
 }
 
 Json RepoController::toJson() const
@@ -70,6 +258,15 @@ QCoro::Task<CommandResult> RepoController::run(JujutsuCommand command) const
     return runCommand(m_repo.folder.url, std::move(command));
 }
 
+QCoro::Task<CommandResult> RepoController::runReporting(JujutsuCommand command)
+{
+    QPointer<RepoController> self(this);
+    CommandResult result = co_await run(std::move(command));
+    if (result.isError)
+        co_await platform::showErrorAlert(result.text, self);
+    co_return result;
+}
+
 // Every member below that awaits keeps a guard: the window, and with it the
 // controller, may close while jj runs, and nothing may touch it afterwards.
 
@@ -79,63 +276,13 @@ QCoro::Task<QList<ChangePtr>> RepoController::logChanges(JujutsuCommand command)
     CommandResult result = co_await run(std::move(command));
     if (result.isError || !self)
         co_return QList<ChangePtr>();
-    // The text is read on a thread of the pool, which touches nothing else; the records
-    // are made here, where they live.
-    const QFuture<std::shared_ptr<LogListing>> reading =
-        QtConcurrent::run([text = std::move(result.text)]() mutable {
-            return std::make_shared<LogListing>(std::move(text));
+    // The records are made whole on a thread of the pool; they reach this thread as a
+    // finished list.
+    const QFuture<QList<ChangePtr>> reading =
+        QtConcurrent::run([text = std::move(result.text), registrar = std::weak_ptr(m_registrar)] {
+            return parseChanges(text, registrar);
         });
-    const std::shared_ptr<LogListing> listing = co_await reading;
-    if (!self)
-        co_return QList<ChangePtr>();
-    co_return co_await recordsOf(listing);
-}
-
-QCoro::Task<QList<ChangePtr>> RepoController::recordsOf(std::shared_ptr<LogListing> listing)
-{
-    QPointer<RepoController> self(this);
-    // A listed record that holds what the listing says is taken again: a reload of a long
-    // list makes few records and frees few. The list is taken as it is now; what a later
-    // write puts there is not looked at.
-    const QList<ChangePtr> listed = m_repo.changes;
-    // Where the listed records are, by id: found once the rows stop coming in the
-    // order they are listed.
-    QHash<QString, qsizetype> listedRows;
-    bool indexed = false;
-    qsizetype next = 0;
-
-    QList<ChangePtr> records;
-    records.reserve(listing->size());
-    Slices slices;
-    for (qsizetype entry = 0; entry < listing->size(); ++entry) {
-        if (slices.due()) {
-            co_await slices.pause();
-            if (!self)
-                co_return QList<ChangePtr>();
-        }
-        const QStringView id = listing->changeId(entry);
-        ChangePtr candidate;
-        if (next < listed.size() && listed.at(next)->changeId() == id) {
-            candidate = listed.at(next++);
-        } else if (!listed.isEmpty()) {
-            for (qsizetype row = listed.size() - 1; !indexed && row >= 0; --row) {
-                if (slices.due()) {
-                    co_await slices.pause();
-                    if (!self)
-                        co_return QList<ChangePtr>();
-                }
-                listedRows.insert(listed.at(row)->changeId(), row);
-            }
-            indexed = true;
-            const auto row = listedRows.constFind(id.toString());
-            if (row != listedRows.constEnd() && listed.at(*row)->changeId() == id) {
-                next = *row + 1;
-                candidate = listed.at(*row);
-            }
-        }
-        records.append(listing->change(entry, candidate));
-    }
-    co_return records;
+    co_return co_await reading;
 }
 
 QCoro::Task<QList<ChangePtr>> RepoController::logBookmark(Bookmark bookmark)
@@ -184,74 +331,40 @@ QCoro::Task<QList<Remote>> RepoController::listRemotes()
 
 QCoro::Task<> RepoController::loadChanges(SidebarSelection selection)
 {
-    if (selection.isChange()) {
-        co_await loadChanges(selection.category());
-        co_return;
-    }
-    QPointer<RepoController> self(this);
-    const ListLoad counted(m_listLoads);
-    QList<ChangePtr> changes = co_await logBookmark(selection.bookmarkValue());
-    if (self)
-        co_await showLoadedList(std::move(changes), selection);
+    if (selection.isChange())
+        return loadChanges(selection.category());
+    return loadList(JujutsuCommand::logBookmark(selection.bookmarkValue()), selection);
 }
 
 QCoro::Task<> RepoController::loadChanges(ChangeCategory category)
 {
-    QPointer<RepoController> self(this);
-    const ListLoad counted(m_listLoads);
-    QList<ChangePtr> changes;
     switch (category) {
     case ChangeCategory::allChanges:
-        changes = co_await logAllChanges();
-        break;
+        return loadList(JujutsuCommand::logAllChanges(), SidebarSelection::change(category));
     case ChangeCategory::mutableChanges:
-        changes = co_await log();
-        break;
+        return loadList(JujutsuCommand::log(), SidebarSelection::change(category));
     case ChangeCategory::myChanges:
-        changes = co_await logMyChanges();
         break;
     }
-    if (self)
-        co_await showLoadedList(std::move(changes), SidebarSelection::change(category));
+    return loadList(JujutsuCommand::logMyChanges(), SidebarSelection::change(category));
 }
 
-namespace {
-bool sameCommit(const Change &a, const Change &b)
+QCoro::Task<> RepoController::loadList(JujutsuCommand command, SidebarSelection list)
 {
-    return !a.commitHash().isEmpty() && namesSameChange(a.commitHash(), b.commitHash());
-}
-} // namespace
-
-QCoro::Task<> RepoController::showLoadedList(QList<ChangePtr> changes, const SidebarSelection &list)
-{
-    // The selection moves to the records now listed, so that whatever is done to a
-    // selected change shows in its row. A listed change whose commit is the one
-    // selected keeps the selected record, which `jj show` may have read in full already;
-    // one that jj rewrote meanwhile is read again if the details show it. Selected
-    // changes that are not listed stay selected as they are.
-    const ChangeIndex index(changes);
-    QList<ChangePtr> selected;
-    ChangePtr rewrittenFirst;
-    for (const ChangePtr &change : m_repo.selectedChanges) {
-        const qsizetype row = index.find(*change);
-        if (row < 0) {
-            selected.append(change);
-        } else if (sameCommit(*changes.at(row), *change)) {
-            changes[row] = change;
-            selected.append(change);
-        } else {
-            if (selected.isEmpty())
-                rewrittenFirst = changes.at(row);
-            selected.append(changes.at(row));
-        }
-    }
+    QPointer<RepoController> self(this);
+    const quint64 load = ++m_listLoadsStarted;
+    ++m_listLoads;
+    QList<ChangePtr> changes = co_await logChanges(std::move(command));
+    if (!self)
+        co_return;
+    --m_listLoads;
+    // A later load asked for another list, or for this one afresh: its list is shown.
+    if (load != m_listLoadsStarted)
+        co_return;
     m_listsBookmark = list.isBookmark();
-    modifyRepo([&](Repo &repo) {
-        repo.changes = std::move(changes);
-        repo.selectedChanges = ChangeSet::fromList(selected);
-    });
-    if (rewrittenFirst)
-        co_await loadChangeDetails(rewrittenFirst);
+    const ChangePtr rewritten = showList(std::move(changes));
+    if (rewritten)
+        co_await loadChangeDetails(rewritten);
 }
 
 QCoro::Task<> RepoController::insertWorkingCopy()
@@ -261,10 +374,12 @@ QCoro::Task<> RepoController::insertWorkingCopy()
     if (m_listsBookmark)
         co_return;
     QPointer<RepoController> self(this);
-    ChangePtr workingCopy = co_await logWorkingCopy();
+    const ChangePtr workingCopy = co_await logWorkingCopy();
     // A load that ended while jj ran may list the new working copy already.
-    if (self && workingCopy && ChangeIndex(m_repo.changes).find(*workingCopy) < 0)
-        modifyRepo([&](Repo &repo) { repo.changes.prepend(std::move(workingCopy)); });
+    if (!self || !workingCopy || ChangeIndex(m_repo.changes).find(*workingCopy) >= 0)
+        co_return;
+    workingCopy->setRegistrar(m_registrar);
+    insertChanges(0, {workingCopy});
 }
 
 QCoro::Task<Bookmark> RepoController::addBookmark(QString name)
@@ -280,14 +395,10 @@ QCoro::Task<Bookmark> RepoController::addBookmark(QString name)
 QCoro::Task<> RepoController::commit(QString description)
 {
     QPointer<RepoController> self(this);
-    const CommandResult result = co_await run(JujutsuCommand::commit(description));
-    if (!self)
-        co_return;
     // A failed commit left the working copy where it was, undescribed.
-    if (result.isError) {
-        co_await platform::showErrorAlert(result.text, this);
+    const CommandResult result = co_await runReporting(JujutsuCommand::commit(description));
+    if (!self || result.isError)
         co_return;
-    }
     // The committed change is the new working copy's parent. Its row, wherever the list
     // holds it, shows the message; the top row may be any other change.
     const QList<ChangePtr> committed = co_await logChanges(JujutsuCommand::logWorkingCopyParent());
@@ -303,31 +414,22 @@ QCoro::Task<> RepoController::commit(QString description)
 
 QCoro::Task<Remote> RepoController::addRemote(QString name, QString address)
 {
-    QPointer<RepoController> self(this);
-    const CommandResult result = co_await run(JujutsuCommand::addRemote(name, address));
-    if (result.isError) {
-        co_await platform::showErrorAlert(result.text, self);
+    const CommandResult result = co_await runReporting(JujutsuCommand::addRemote(name, address));
+    if (result.isError)
         co_return Remote{QString(), fileUrlFromPath(QString())};
-    }
     co_return Remote{name, fileUrlFromPath(address)};
 }
 
 QCoro::Task<bool> RepoController::abandon(ChangeSet changes)
 {
-    QPointer<RepoController> self(this);
-    const CommandResult result = co_await run(JujutsuCommand::abandon(std::move(changes)));
-    if (result.isError)
-        co_await platform::showErrorAlert(result.text, self);
+    const CommandResult result = co_await runReporting(JujutsuCommand::abandon(std::move(changes)));
     co_return !result.isError;
 }
 
 QCoro::Task<bool> RepoController::rebase(ChangeSet changes, ChangePtr target)
 {
-    QPointer<RepoController> self(this);
     const CommandResult result =
-        co_await run(JujutsuCommand::rebase(std::move(changes), std::move(target)));
-    if (result.isError)
-        co_await platform::showErrorAlert(result.text, self);
+        co_await runReporting(JujutsuCommand::rebase(std::move(changes), std::move(target)));
     co_return !result.isError;
 }
 
@@ -343,45 +445,30 @@ QCoro::Task<> RepoController::addChange()
 QCoro::Task<> RepoController::merge(ChangeSet changes)
 {
     QPointer<RepoController> self(this);
-    const CommandResult result = co_await run(JujutsuCommand::merge(std::move(changes)));
-    if (result.isError) {
-        co_await platform::showErrorAlert(result.text, self);
-        co_return;
-    }
-    if (self)
+    const CommandResult result = co_await runReporting(JujutsuCommand::merge(std::move(changes)));
+    if (!result.isError && self)
         co_await insertWorkingCopy();
 }
 
 QCoro::Task<> RepoController::pull()
 {
-    QPointer<RepoController> self(this);
-    const CommandResult result = co_await run(JujutsuCommand::pull());
-    if (result.isError)
-        co_await platform::showErrorAlert(result.text, self);
+    co_await runReporting(JujutsuCommand::pull());
 }
 
 QCoro::Task<> RepoController::trackBookmark(QString bookmark, Remote remote)
 {
-    QPointer<RepoController> self(this);
-    const CommandResult result = co_await run(JujutsuCommand::trackBookmark(bookmark, remote.name));
-    if (result.isError)
-        co_await platform::showErrorAlert(result.text, self);
+    co_await runReporting(JujutsuCommand::trackBookmark(bookmark, remote.name));
 }
 
 QCoro::Task<> RepoController::push(QString revision, QString bookmark, Remote remote)
 {
     QPointer<RepoController> self(this);
     // A bookmark that did not move would be published where it was.
-    const CommandResult moved = co_await run(JujutsuCommand::setBookmark(bookmark, revision));
-    if (moved.isError) {
-        co_await platform::showErrorAlert(moved.text, self);
+    const CommandResult moved =
+        co_await runReporting(JujutsuCommand::setBookmark(bookmark, revision));
+    if (moved.isError || !self)
         co_return;
-    }
-    if (!self)
-        co_return;
-    const CommandResult result = co_await run(JujutsuCommand::push(remote.name, bookmark));
-    if (result.isError)
-        co_await platform::showErrorAlert(result.text, self);
+    co_await runReporting(JujutsuCommand::push(remote.name, bookmark));
 }
 
 QCoro::Task<> RepoController::loadChangeLog()
@@ -391,14 +478,9 @@ QCoro::Task<> RepoController::loadChangeLog()
     // The sidebar appears after the list, in the same turn of the event loop.
     QPointer<RepoController> self(this);
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!self || *m_listLoads > 0)
+    if (!self || m_listLoads > 0)
         co_return;
-    const QList<ChangePtr> before = m_repo.changes;
-    QList<ChangePtr> changes = co_await log();
-    if (!self || m_repo.changes != before)
-        co_return;
-    co_await showLoadedList(std::move(changes),
-                            SidebarSelection::change(ChangeCategory::mutableChanges));
+    co_await loadChanges(ChangeCategory::mutableChanges);
 }
 
 QCoro::Task<> RepoController::loadBookmarksAndRemotes()
@@ -537,7 +619,8 @@ RepoController::pullAndReload(std::function<std::optional<SidebarSelection>()> s
     if (!self)
         co_return;
     // Read now: the user may have chosen another list while the fetch ran.
-    if (const std::optional<SidebarSelection> shown = shownList())
+    const std::optional<SidebarSelection> shown = shownList();
+    if (shown)
         co_await loadChanges(*shown);
 }
 
@@ -546,7 +629,8 @@ QCoro::Task<> RepoController::removeSelectedChanges(Removal removal)
     QPointer<RepoController> self(this);
     const ChangeSet abandoned = m_repo.selectedChanges;
     // jj abandons all or nothing: after a refusal every row still stands in jj.
-    if (!co_await abandon(abandoned) || !self)
+    const bool abandonedAll = co_await abandon(abandoned);
+    if (!abandonedAll || !self)
         co_return;
     const ChangeSet removed = removal == Removal::abandoned ? abandoned : m_repo.selectedChanges;
     removeListedChanges(removed);
@@ -570,7 +654,8 @@ QCoro::Task<> RepoController::rebaseAndMoveChanges(QList<qsizetype> sourceOffset
         co_return;
     const ChangePtr target = before.at(destination);
 
-    if (!co_await rebase(ChangeSet::fromList(moved), target) || !self)
+    const bool rebased = co_await rebase(ChangeSet::fromList(moved), target);
+    if (!rebased || !self)
         co_return;
 
     // A load may have replaced the list during the rebase.
@@ -590,6 +675,7 @@ void RepoController::removeListedChanges(const ChangeSet &changes)
     // below it, which the sorted list of removed rows accounts for.
     const ChangeIndex index(m_repo.changes);
     QList<qsizetype> removed;
+    QList<ChangePtr> records;
     for (const ChangePtr &change : changes) {
         const qsizetype row = index.find(change->changeId());
         const auto place = std::lower_bound(removed.begin(), removed.end(), row);
@@ -597,35 +683,9 @@ void RepoController::removeListedChanges(const ChangeSet &changes)
             continue;
         const qsizetype now = row - (place - removed.begin());
         removed.insert(place, row);
-        modifyRepo([now](Repo &repo) { repo.changes.removeAt(now); });
+        records.append(m_repo.changes.at(now));
+        removeRows(now, 1);
+        emit repoChanged();
     }
-}
-
-void RepoController::moveChanges(const QList<qsizetype> &sourceOffsets, qsizetype destination)
-{
-    const qsizetype count = m_repo.changes.size();
-    QList<qsizetype> sources;
-    for (qsizetype offset : sourceOffsets)
-        if (offset >= 0 && offset < count && !sources.contains(offset))
-            sources.append(offset);
-    std::sort(sources.begin(), sources.end());
-    destination = std::clamp<qsizetype>(destination, 0, count);
-
-    modifyRepo([&](Repo &repo) {
-        QList<ChangePtr> moved;
-        QList<ChangePtr> kept;
-        qsizetype insertAt = 0;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (std::binary_search(sources.cbegin(), sources.cend(), i)) {
-                moved.append(repo.changes[i]);
-            } else {
-                if (i < destination)
-                    ++insertAt;
-                kept.append(repo.changes[i]);
-            }
-        }
-        for (qsizetype i = 0; i < moved.size(); ++i)
-            kept.insert(insertAt + i, moved[i]);
-        repo.changes = std::move(kept);
-    });
+    deselect(records);
 }

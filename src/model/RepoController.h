@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ChangeCategory.h"
+#include "model/ChangeListModel.h"
 #include "model/CommandProcess.h"
 #include "model/JujutsuCommand.h"
 #include "model/Repo.h"
@@ -9,8 +10,6 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
-class LogListing;
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,33 +17,60 @@ class LogListing;
 // The one object behind a repository window: it holds the window's model, tells the
 // views of every change to it, runs every load and operation, and is the value by which
 // a window is opened, identified and restored.
+//
+// The list of changes is edited where it changes: each edit below tells the list's rows
+// (changeListModel()) what changed, and the selection is held here alone.
 class RepoController : public QObject {
     Q_OBJECT
 
 public:
     explicit RepoController(const QUrl &url, QObject *parent = nullptr);
     explicit RepoController(Repo repo, QObject *parent = nullptr);
+    ~RepoController() override;
 
-    Repo repo() const { return m_repo; }
+    const Repo &repo() const { return m_repo; }
 
     // A whole-value write: stored silently when equal to the stored value, otherwise
     // stored with one notification.
     void setRepo(Repo repo);
 
     // An in-place write of a part of the model: always notifies, even when nothing
-    // changed.
+    // changed. A list of changes exchanged here is shown as a new list.
     template<typename Edit> void modifyRepo(Edit &&edit)
     {
-        edit(m_repo);
+        Repo next = m_repo;
+        edit(next);
+        store(std::move(next));
         emit repoChanged();
     }
+
+    // The rows of repo.changes, for the list's views.
+    ChangeListModel *changeListModel() const { return m_rows; }
+    // Hears of the writes to this window's records.
+    const std::shared_ptr<ChangeRegistrar> &registrar() const { return m_registrar; }
+
+    // Edits of the change list; each is one notification of repo.
+    void insertChanges(qsizetype row, const QList<ChangePtr> &changes);
+    void removeChanges(qsizetype row, qsizetype count);
+    // Moves the rows at the source offsets in front of the row at the destination (the
+    // list's length meaning the end), keeping their order; offsets that no longer fit
+    // the list are skipped.
+    void moveChanges(const QList<qsizetype> &sourceOffsets, qsizetype destination);
+    // Shows a new list: the rows that show the same changes as before stay, and a listed
+    // record of a commit listed again stays with what was read for it. The selection moves
+    // to the records now listed; what is not listed leaves the selection.
+    void setChanges(QList<ChangePtr> changes);
+
+    // The selected changes, in the order they were selected. Selecting loads the first
+    // one's details and diff.
+    void selectChanges(ChangeSet selection);
 
     Json toJson() const;
     // Throws CodingError when "_repo" is missing or malformed.
     static std::unique_ptr<RepoController> fromJson(const Json &json);
 
-    // Loads. A failed run gives the empty result and no message. A list that replaces
-    // the shown one takes the selection along, by change id, to the records it lists.
+    // Loads. A failed run gives the empty result and no message. A list load that a
+    // later one superseded writes nothing.
     QCoro::Task<> loadChanges(SidebarSelection selection);
     QCoro::Task<> loadChanges(ChangeCategory category);
     QCoro::Task<QList<ChangePtr>> logBookmark(Bookmark bookmark);
@@ -127,14 +153,9 @@ public:
     // moves nothing.
     QCoro::Task<> rebaseAndMoveChanges(QList<qsizetype> sourceOffsets, qsizetype destination);
 
-    // Local list updates that follow an operation jj carried out.
     // Takes each change of the set, found by id (in full or shortened), out of the change
     // list; one write per removal.
     void removeListedChanges(const ChangeSet &changes);
-    // Moves the rows at the source offsets in front of the row at the destination (the
-    // list's length meaning the end), keeping their order; offsets that no longer fit
-    // the list are skipped.
-    void moveChanges(const QList<qsizetype> &sourceOffsets, qsizetype destination);
 
     friend bool operator==(const RepoController &a, const RepoController &b)
     {
@@ -143,20 +164,36 @@ public:
 
 signals:
     void repoChanged();
+    // The selected changes are others now.
+    void selectionChanged();
 
 private:
+    // Stores a new value, showing its list as a new one when it is another.
+    void store(Repo next);
+    void removeRows(qsizetype row, qsizetype count);
+    // Shows the list as setChanges does; gives the first selected change when it was
+    // rewritten, whose details are to be read again.
+    ChangePtr showList(QList<ChangePtr> changes);
+    // Takes the changes out of the selection.
+    void deselect(const QList<ChangePtr> &unlisted);
     QCoro::Task<CommandResult> run(JujutsuCommand command) const;
+    // Runs the command and shows the error alert when it fails; returns once the alert
+    // is dismissed.
+    QCoro::Task<CommandResult> runReporting(JujutsuCommand command);
     QCoro::Task<QList<ChangePtr>> logChanges(JujutsuCommand command);
-    QCoro::Task<QList<ChangePtr>> recordsOf(std::shared_ptr<LogListing> listing);
     QCoro::Task<> insertWorkingCopy();
-    QCoro::Task<> showLoadedList(QList<ChangePtr> changes, const SidebarSelection &list);
+    QCoro::Task<> loadList(JujutsuCommand command, SidebarSelection list);
 
+    std::shared_ptr<ChangeRegistrar> m_registrar = std::make_shared<ChangeRegistrar>();
     Repo m_repo;
+    ChangeListModel *m_rows;
     // The list last loaded is a bookmark's ancestors, which no new change joins.
     bool m_listsBookmark = false;
     bool m_refreshing = false;
-    // List loads under way: each writes repo.changes when its run ends.
-    std::shared_ptr<int> m_listLoads = std::make_shared<int>(0);
+    // Counts the list loads started: a load writes its list only while it is the last.
+    quint64 m_listLoadsStarted = 0;
+    // List loads under way.
+    int m_listLoads = 0;
 };
 
 size_t qHash(const RepoController &controller, size_t seed = 0);

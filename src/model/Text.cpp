@@ -68,18 +68,6 @@ QList<QStringView> splitLines(QStringView text)
     return splitAt(text, [](QChar c) { return c == u'\n'; });
 }
 
-QStringView LineReader::next()
-{
-    const qsizetype end = m_text.indexOf(u'\n', m_position);
-    if (end < 0) {
-        m_done = true;
-        return m_text.sliced(m_position);
-    }
-    const QStringView line = m_text.sliced(m_position, end - m_position);
-    m_position = end + 1;
-    return line;
-}
-
 namespace {
 // A part of a plain symbol: letters and digits of ASCII, "_", and any character beyond
 // ASCII that is no blank.
@@ -187,17 +175,6 @@ std::optional<std::pair<QString, qsizetype>> readQuoted(QStringView text)
 QList<QStringView> splitWords(QStringView line)
 {
     return splitAt(line, isWhitespaceOrNewline);
-}
-
-QStringView trimmed(QStringView text, bool (*strip)(QChar))
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && strip(text[begin]))
-        ++begin;
-    while (end > begin && strip(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
 }
 
 bool canonicallyEqual(const QString &a, const QString &b)

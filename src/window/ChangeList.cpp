@@ -86,10 +86,9 @@ private:
     mutable QList<QSize> m_sizes;
 };
 
-ChangeList::ChangeList(RepoController *controller, platform::Binding<ChangeSet> selection,
-                       QWidget *parent)
-    : QListView(parent), m_controller(controller), m_selection(std::move(selection)),
-      m_model(new ChangeListModel(this)), m_card(new MeasuredCard(this)),
+ChangeList::ChangeList(RepoController *controller, QWidget *parent)
+    : QListView(parent), m_controller(controller), m_model(controller->changeListModel()),
+      m_card(new MeasuredCard(this)),
       m_sheets(new SheetPresenter(this, [this] { return m_controller.data(); })),
       m_menu(new QMenu(this))
 {
@@ -109,13 +108,27 @@ ChangeList::ChangeList(RepoController *controller, platform::Binding<ChangeSet> 
             });
     // A new description may need more or fewer lines.
     connect(m_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                if (!topLeft.isValid() || !bottomRight.isValid())
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                   const QList<int> &roles) {
+                if (!topLeft.isValid() || !bottomRight.isValid() ||
+                    !(roles.isEmpty() || roles.contains(Qt::DisplayRole)))
                     return;
                 m_card->forgetRows(topLeft.row(), bottomRight.row());
                 scheduleDelayedItemsLayout();
             });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_card->forgetAllRows(); });
+    // The selection model drops the rows the controller takes out, and the controller
+    // takes them out of its selection itself: the view's own echo is no choice of the
+    // user's.
+    for (const auto about :
+         {&QAbstractItemModel::rowsAboutToBeRemoved, &QAbstractItemModel::rowsAboutToBeInserted})
+        connect(m_model, about, this, [this] { ++m_modelEdits; });
+    for (const auto done : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::rowsInserted})
+        connect(m_model, done, this, [this] { --m_modelEdits; });
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeMoved, this, [this] { ++m_modelEdits; });
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, [this] { --m_modelEdits; });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++m_modelEdits; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { --m_modelEdits; });
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { m_card->forgetAllRows(); });
     setModel(m_model);
     setItemDelegate(m_card);
@@ -151,14 +164,8 @@ ChangeList::ChangeList(RepoController *controller, platform::Binding<ChangeSet> 
                 if (m_controller)
                     m_controller->rebaseAndMoveChanges(offsets, destination);
             });
-    // A replaced list clears the view's selection; the window's selection still holds
-    // its changes, and the rows that show them are selected again.
-    connect(m_model, &QAbstractItemModel::modelReset, this,
-            [this] { selectRowsOf(m_selection.get()); });
-    if (m_controller) {
-        connect(m_controller, &RepoController::repoChanged, this, &ChangeList::repoChanged);
-        repoChanged();
-    }
+    connect(m_controller, &RepoController::selectionChanged, this,
+            [this] { selectRowsOf(m_controller->repo().selectedChanges); });
 }
 
 Card *ChangeList::card() const
@@ -246,21 +253,6 @@ void ChangeList::changeEvent(QEvent *event)
     QListView::changeEvent(event);
 }
 
-void ChangeList::repoChanged()
-{
-    if (!m_controller)
-        return;
-    const bool wasSyncing = std::exchange(m_syncing, true);
-    m_model->setChanges(m_controller->repo().changes);
-    m_syncing = wasSyncing;
-    // A reload carries the selection over to the records it lists; the window's set
-    // follows, so the details show the listed record.
-    const ChangeSet selected = m_controller->repo().selectedChanges;
-    const ChangeSet shown = m_selection.get();
-    if (selected.toList() != shown.toList() && selected == shown)
-        m_selection.set(selected);
-}
-
 void ChangeList::selectRowsOf(const ChangeSet &changes)
 {
     QItemSelection selection;
@@ -281,9 +273,9 @@ void ChangeList::selectRowsOf(const ChangeSet &changes)
             i = last + 1;
         }
     }
-    const bool wasSyncing = std::exchange(m_syncing, true);
+    const bool wasShowing = std::exchange(m_showingSelection, true);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    m_syncing = wasSyncing;
+    m_showingSelection = wasShowing;
 }
 
 void ChangeList::restoreSelection()
@@ -294,15 +286,13 @@ void ChangeList::restoreSelection()
     m_revealPending = !restored.isEmpty();
     selectRowsOf(restored);
     revealSelectedRow();
-    if (restored == m_selection.get())
-        m_selection.set(restored);
-    else
-        writeSelection(restored);
+    if (!restored.isEmpty())
+        m_controller->loadChangeDetails(restored.first());
 }
 
 void ChangeList::viewSelectionChanged()
 {
-    if (m_syncing || !m_controller)
+    if (m_showingSelection || m_modelEdits > 0 || !m_controller)
         return;
     m_revealPending = false;
     QModelIndexList rows = selectionModel()->selectedRows();
@@ -314,7 +304,7 @@ void ChangeList::viewSelectionChanged()
         selected.append(m_model->changeAt(index.row()));
     // Changes selected before keep their place, so the first stays first; the newly
     // selected rows follow in list order.
-    const ChangeSet current = m_selection.get();
+    const ChangeSet current = m_controller->repo().selectedChanges;
     const ChangeIndex index(selected);
     QList<ChangePtr> ordered;
     ordered.reserve(selected.size());
@@ -322,19 +312,7 @@ void ChangeList::viewSelectionChanged()
         if (const qsizetype row = index.find(change->changeId()); row >= 0)
             ordered.append(selected.at(row));
     ordered += selected;
-    const ChangeSet next = ChangeSet::fromList(ordered);
-    if (next == current)
-        return;
-    writeSelection(next);
-}
-
-void ChangeList::writeSelection(const ChangeSet &selection)
-{
-    m_selection.set(selection);
-    if (!m_controller)
-        return;
-    m_controller->modifyRepo([&](Repo &repo) { repo.selectedChanges = selection; });
-    m_controller->loadChangeDetails(m_selection.get().first());
+    m_controller->selectChanges(ChangeSet::fromList(ordered));
 }
 
 void ChangeList::showContextMenu(const QPoint &position)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/ChangeSet.h"
-#include "window/Binding.h"
 
 #include <QListView>
 #include <QPersistentModelIndex>
@@ -16,15 +15,14 @@ class RepoController;
 class SheetPresenter;
 
 // The middle column of a repository window: the repository's changes, with multiple
-// selection. The selection is the window's; the list mirrors it into the model and
-// loads one selected change's details and diff. Rows carry a context menu and can be
-// dragged to rebase the changes they show.
+// selection. The rows are the controller's list, and the selection is the controller's:
+// the view shows it and hands the user's choice to the controller. Rows carry a context
+// menu and can be dragged to rebase the changes they show.
 class ChangeList : public QListView {
     Q_OBJECT
 
 public:
-    ChangeList(RepoController *controller, platform::Binding<ChangeSet> selection,
-               QWidget *parent = nullptr);
+    explicit ChangeList(RepoController *controller, QWidget *parent = nullptr);
 
     ChangeListModel *changeModel() const { return m_model; }
     Card *card() const;
@@ -55,26 +53,26 @@ protected:
     void updateGeometries() override;
 
 private:
-    void repoChanged();
     void restoreSelection();
+    // Shows the controller's selection in the view.
     void selectRowsOf(const ChangeSet &changes);
     void viewSelectionChanged();
-    void writeSelection(const ChangeSet &selection);
     void showContextMenu(const QPoint &position);
     void keepAnchor();
     void revealSelectedRow();
 
     QPointer<RepoController> m_controller;
-    platform::Binding<ChangeSet> m_selection;
     ChangeListModel *m_model;
     MeasuredCard *m_card;
     SheetPresenter *m_sheets;
     QMenu *m_menu;
     QAction *m_editDescription;
     QAction *m_removeChange;
-    // Set while the list itself changes the view's selection, which is then no choice
-    // of the user's.
-    bool m_syncing = false;
+    // Set while the view shows the controller's selection, which is then no choice of
+    // the user's.
+    bool m_showingSelection = false;
+    // Edits of the controller's list under way.
+    int m_modelEdits = 0;
     // The row the user looks at, and where it stood in the viewport: the current row
     // when it is in view, otherwise the top one.
     QPersistentModelIndex m_anchor;

@@ -20,10 +20,10 @@ QLabel *heading(const QString &text)
 
 } // namespace
 
-ChangeView::ChangeView(QWidget *parent)
-    : QScrollArea(parent), m_changeId(new LabelView(tr("Change ID:"))),
-      m_commitHash(new LabelView(tr("Commit Hash:"))), m_author(new LabelView(tr("Author:"))),
-      m_timestamp(new LabelView(tr("Timestamp:"))),
+ChangeView::ChangeView(std::shared_ptr<ChangeRegistrar> registrar, QWidget *parent)
+    : QScrollArea(parent), m_registrar(std::move(registrar)),
+      m_changeId(new LabelView(tr("Change ID:"))), m_commitHash(new LabelView(tr("Commit Hash:"))),
+      m_author(new LabelView(tr("Author:"))), m_timestamp(new LabelView(tr("Timestamp:"))),
       m_descriptionHeading(heading(tr("Change Description"))), m_description(new QLabel),
       m_diffHeading(heading(tr("What Changed"))), m_diff(new DiffView)
 {
@@ -64,6 +64,8 @@ ChangeView::ChangeView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);
 
+    if (m_registrar)
+        connect(m_registrar.get(), &ChangeRegistrar::written, this, &ChangeView::written);
     setChange(nullptr);
 }
 
@@ -73,20 +75,34 @@ void ChangeView::setChange(ChangePtr change)
         change = std::make_shared<Change>();
     if (change == m_change)
         return;
-    if (m_change)
-        disconnect(m_change.get(), nullptr, this, nullptr);
     m_change = std::move(change);
-    Change *c = m_change.get();
-    connect(c, &Change::changeIdChanged, this, [this, c] { m_changeId->setValue(c->changeId()); });
-    connect(c, &Change::commitHashChanged, this,
-            [this, c] { m_commitHash->setValue(c->commitHash()); });
-    connect(c, &Change::authorChanged, this, [this, c] { m_author->setValue(c->author()); });
-    connect(c, &Change::timestampChanged, this,
-            [this, c] { m_timestamp->setValue(c->timestamp()); });
-    connect(c, &Change::descriptionChanged, this,
-            [this, c] { m_description->setText(c->description()); });
-    connect(c, &Change::changedTextChanged, this, [this, c] { m_diff->setText(c->changedText()); });
     showFields();
+}
+
+void ChangeView::written(Change *change, ChangeField field)
+{
+    if (change != m_change.get())
+        return;
+    switch (field) {
+    case ChangeField::changeId:
+        m_changeId->setValue(change->changeId());
+        break;
+    case ChangeField::commitHash:
+        m_commitHash->setValue(change->commitHash());
+        break;
+    case ChangeField::author:
+        m_author->setValue(change->author());
+        break;
+    case ChangeField::timestamp:
+        m_timestamp->setValue(change->timestamp());
+        break;
+    case ChangeField::description:
+        m_description->setText(change->description());
+        break;
+    case ChangeField::changedText:
+        m_diff->setText(change->changedText());
+        break;
+    }
 }
 
 void ChangeView::showFields()

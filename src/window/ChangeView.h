@@ -15,7 +15,8 @@ class ChangeView : public QScrollArea {
     Q_OBJECT
 
 public:
-    explicit ChangeView(QWidget *parent = nullptr);
+    // Follows the writes to the records of the window whose registrar is given.
+    explicit ChangeView(std::shared_ptr<ChangeRegistrar> registrar, QWidget *parent = nullptr);
 
     ChangePtr change() const { return m_change; }
     // Shows the change; null shows a fresh empty one.
@@ -32,7 +33,9 @@ public:
 
 private:
     void showFields();
+    void written(Change *change, ChangeField field);
 
+    std::shared_ptr<ChangeRegistrar> m_registrar;
     ChangePtr m_change;
     LabelView *m_changeId;
     LabelView *m_commitHash;

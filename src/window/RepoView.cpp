@@ -53,12 +53,9 @@ QWidget *spacer()
 
 RepoView::RepoView(RepoController *controller, QWidget *parent)
     : QMainWindow(parent), m_controller(controller), m_sidebar(new Sidebar(controller)),
-      m_changeList(new ChangeList(controller,
-                                  platform::Binding<ChangeSet>{[this] { return m_selection; },
-                                                               [this](const ChangeSet &selection) {
-                                                                   setSelection(selection);
-                                                               }})),
-      m_changeView(new ChangeView), m_splitter(new QSplitter(Qt::Horizontal)),
+      m_changeList(new ChangeList(controller)),
+      m_changeView(new ChangeView(controller->registrar())),
+      m_splitter(new QSplitter(Qt::Horizontal)),
       m_sheets(new SheetPresenter(this, [this] { return m_controller.data(); })),
       m_timer(new QTimer(this))
 {
@@ -92,13 +89,14 @@ RepoView::RepoView(RepoController *controller, QWidget *parent)
     });
     connect(m_changeList, &ChangeList::hidden, m_timer, &QTimer::stop);
 
+    connect(m_controller, &RepoController::selectionChanged, this, &RepoView::showSelectedChange);
+    showSelectedChange();
     publishFocusedValues();
 }
 
 RepoView::~RepoView()
 {
-    // The columns go while the window's own state still stands: the change list reads
-    // and writes the window's selection.
+    // The columns go while the controller, a child of the window too, still stands.
     delete m_splitter;
 }
 
@@ -146,10 +144,14 @@ QList<QToolButton *> RepoView::toolbarButtons() const
     return m_buttons;
 }
 
-void RepoView::setSelection(const ChangeSet &selection)
+ChangeSet RepoView::selection() const
 {
-    m_selection = selection;
-    m_changeView->setChange(m_selection.first());
+    return m_controller ? m_controller->repo().selectedChanges : ChangeSet();
+}
+
+void RepoView::showSelectedChange()
+{
+    m_changeView->setChange(selection().first());
 }
 
 void RepoView::publishFocusedValues()

@@ -26,8 +26,8 @@ public:
     ~RepoView() override;
     RepoController *controller() const;
 
-    // The rows selected in the change list, shared with it.
-    ChangeSet selection() const { return m_selection; }
+    // The changes selected in the change list.
+    ChangeSet selection() const;
 
     Sidebar *sidebar() const { return m_sidebar; }
     ChangeList *changeList() const { return m_changeList; }
@@ -46,11 +46,10 @@ protected:
 
 private:
     void buildToolbar();
-    void setSelection(const ChangeSet &selection);
+    void showSelectedChange();
     void publishFocusedValues();
 
     QPointer<RepoController> m_controller;
-    ChangeSet m_selection;
     Sidebar *m_sidebar;
     ChangeList *m_changeList;
     ChangeView *m_changeView;

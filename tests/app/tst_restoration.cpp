@@ -81,28 +81,6 @@ QStringList setAsideFiles()
     return state.dir().entryList({state.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files);
 }
 
-// Keeps every thread of the global pool busy until released, so that work handed to
-// the pool meanwhile waits.
-class PoolHold {
-public:
-    PoolHold() : m_threads(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        // Shared with the tasks, which may still be leaving them after the hold is gone.
-        for (int i = 0; i < m_threads; ++i)
-            QThreadPool::globalInstance()->start([started = m_started, released = m_released] {
-                started->release();
-                released->acquire();
-            });
-        m_started->acquire(m_threads);
-    }
-    ~PoolHold() { m_released->release(m_threads); }
-
-private:
-    int m_threads;
-    std::shared_ptr<QSemaphore> m_started = std::make_shared<QSemaphore>();
-    std::shared_ptr<QSemaphore> m_released = std::make_shared<QSemaphore>();
-};
-
 } // namespace
 
 class TestRestoration : public QObject {
@@ -261,57 +239,20 @@ private slots:
         jj.openGate();
     }
 
-    void aWindowComingBackShowsOnceItIsReadyAndOnlyIfItIsStillThere()
+    void aWindowIsDrawnInTheTurnAfterItShows()
     {
         LoggingJj jj(QStringLiteral("holdUntilOpen\n"));
         QTemporaryDir folder;
         OstrelApp app;
         app.launch();
-        auto &group = platform::WindowGroup::instance();
-        QMainWindow *restored = nullptr;
-        bool done = false;
-        const auto restore = [&](std::unique_ptr<RepoController> value) -> QCoro::Task<> {
-            restored = co_await group.openPreparedWindow(std::move(value), QByteArray());
-            done = true;
-        };
-
-        // The window being made, listed once it shows.
-        const auto beingMade = [] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (qobject_cast<RepoView *>(widget) && !widget->isVisible())
-                    return qobject_cast<QMainWindow *>(widget);
-            return static_cast<QMainWindow *>(nullptr);
-        };
-
-        // Opened again by its value while it is made: one window, shown when it is ready.
-        auto hold = std::make_unique<PoolHold>();
-        restore(richController(folder.path(), QStringLiteral("a")));
-        QMainWindow *made = beingMade();
-        QVERIFY(made);
-        const testing::PaintCounter paints(made);
-        QVERIFY(repositoryWindows().isEmpty());
-        QCOMPARE(group.openWindow(richController(folder.path(), QStringLiteral("a"))), made);
-        QVERIFY(!made->isVisible());
-        hold.reset();
-        QTRY_VERIFY(done);
-        QCOMPARE(restored, made);
+        QMainWindow *made = platform::WindowGroup::instance().openWindow(
+            richController(folder.path(), QStringLiteral("a")));
         QVERIFY(made->isVisible());
-        QCOMPARE(repositoryWindows(), QList<QMainWindow *>{made});
-        // Drawn in a turn after the one that showed it.
+        QVERIFY(!made->updatesEnabled());
+        const testing::PaintCounter paints(made);
         QTRY_VERIFY(paints.count > 0);
         QVERIFY(made->updatesEnabled());
         delete made;
-
-        // Gone while it is made: nothing shows, and the memory being taken stays valid.
-        done = false;
-        hold = std::make_unique<PoolHold>();
-        restore(richController(folder.path(), QStringLiteral("b")));
-        QVERIFY(beingMade());
-        delete beingMade();
-        hold.reset();
-        QTRY_VERIFY(done);
-        QCOMPARE(restored, nullptr);
-        QVERIFY(repositoryWindows().isEmpty());
         jj.openGate();
     }
 

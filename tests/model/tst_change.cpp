@@ -30,44 +30,68 @@ private slots:
 
     void writesNotifyOnlyOnRealChanges_data()
     {
-        QTest::addColumn<QByteArray>("property");
-        for (const char *p :
-             {"changeId", "author", "timestamp", "commitHash", "description", "changedText"})
-            QTest::newRow(p) << QByteArray(p);
+        QTest::addColumn<ChangeField>("field");
+        QTest::newRow("changeId") << ChangeField::changeId;
+        QTest::newRow("author") << ChangeField::author;
+        QTest::newRow("timestamp") << ChangeField::timestamp;
+        QTest::newRow("commitHash") << ChangeField::commitHash;
+        QTest::newRow("description") << ChangeField::description;
+        QTest::newRow("changedText") << ChangeField::changedText;
     }
 
     void writesNotifyOnlyOnRealChanges()
     {
-        QFETCH(QByteArray, property);
-        Change change;
-        const QMetaProperty meta = change.metaObject()->property(
-            change.metaObject()->indexOfProperty(property.constData()));
-        QSignalSpy spy(&change, meta.notifySignal());
+        QFETCH(ChangeField, field);
+        const auto registrar = std::make_shared<ChangeRegistrar>();
+        Change change(Change::Texts{}, registrar);
+        QList<ChangeField> told;
+        QObject::connect(registrar.get(), &ChangeRegistrar::written,
+                         [&](Change *written, ChangeField f) {
+                             QCOMPARE(written, &change);
+                             told.append(f);
+                         });
+        const auto write = [&](const QString &text) {
+            switch (field) {
+            case ChangeField::changeId:
+                return change.setChangeId(text);
+            case ChangeField::author:
+                return change.setAuthor(text);
+            case ChangeField::timestamp:
+                return change.setTimestamp(text);
+            case ChangeField::commitHash:
+                return change.setCommitHash(text);
+            case ChangeField::description:
+                return change.setDescription(text);
+            case ChangeField::changedText:
+                return change.setChangedText(text);
+            }
+        };
+        const auto read = [&] {
+            const QString texts[] = {change.changeId(),    change.author(),
+                                     change.timestamp(),   change.commitHash(),
+                                     change.description(), change.changedText()};
+            return texts[int(field)];
+        };
 
-        meta.write(&change, QStringLiteral("first"));
-        QCOMPARE(spy.count(), 1);
-        meta.write(&change, QStringLiteral("first"));
-        QCOMPARE(spy.count(), 1);
-        meta.write(&change, QStringLiteral("second"));
-        QCOMPARE(spy.count(), 2);
-        QCOMPARE(meta.read(&change).toString(), QStringLiteral("second"));
-    }
-
-    void writesNotifyOnlyTheirOwnProperty()
-    {
-        Change change;
-        QSignalSpy description(&change, &Change::descriptionChanged);
-        QSignalSpy diff(&change, &Change::changedTextChanged);
-        change.setChangedText(QStringLiteral("diff --git a/x b/x"));
-        QCOMPARE(description.count(), 0);
-        QCOMPARE(diff.count(), 1);
+        write(QStringLiteral("first"));
+        QCOMPARE(told, QList<ChangeField>{field});
+        write(QStringLiteral("first"));
+        QCOMPARE(told.size(), 1);
+        write(QStringLiteral("s\u00e9cond"));
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(read(), QStringLiteral("s\u00e9cond"));
+        // The texts kept together stay apart: the others are still empty.
+        QCOMPARE(change.timestamp() + change.commitHash() + change.description() +
+                     change.changeId() + change.author() + change.changedText(),
+                 read());
     }
 
     void canonicallyEqualTextIsTheSameText()
     {
-        Change change;
+        const auto registrar = std::make_shared<ChangeRegistrar>();
+        Change change(Change::Texts{}, registrar);
         change.setDescription(QStringLiteral("caf\u00e9"));
-        QSignalSpy spy(&change, &Change::descriptionChanged);
+        QSignalSpy spy(registrar.get(), &ChangeRegistrar::written);
         change.setDescription(QStringLiteral("cafe\u0301"));
         QCOMPARE(spy.count(), 0);
         // Long texts are tested for ASCII a block at a time: the accent may sit in any.
@@ -82,6 +106,15 @@ private slots:
         QCOMPARE(*makeChange(QStringLiteral("\u00e9")), *makeChange(QStringLiteral("e\u0301")));
         QCOMPARE(qHash(*makeChange(QStringLiteral("\u00e9"))),
                  qHash(*makeChange(QStringLiteral("e\u0301"))));
+    }
+
+    void aRecordWithoutItsWindowTellsNobody()
+    {
+        auto registrar = std::make_shared<ChangeRegistrar>();
+        Change change(Change::Texts{}, registrar);
+        registrar.reset();
+        change.setDescription(QStringLiteral("written after the window closed"));
+        QCOMPARE(change.description(), QStringLiteral("written after the window closed"));
     }
 
     void identityIsTheChangeId()

@@ -1,4 +1,5 @@
 #include "model/ChangeListModel.h"
+#include "model/RepoController.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -28,12 +29,12 @@ QStringList ids(const ChangeListModel &model)
     return result;
 }
 
-QList<ChangePtr> pick(const QList<ChangePtr> &list, const QList<int> &order)
+// A controller for no repository, whose list the tests edit.
+std::unique_ptr<RepoController> controllerListing(const QList<ChangePtr> &list)
 {
-    QList<ChangePtr> result;
-    for (int i : order)
-        result.append(list.at(i));
-    return result;
+    auto controller = std::make_unique<RepoController>(QUrl::fromLocalFile(QStringLiteral("/")));
+    controller->setChanges(list);
+    return controller;
 }
 
 // Counts what a model told its views.
@@ -57,11 +58,10 @@ class TestChangeListModel : public QObject {
 private slots:
     void showsDescriptionsInListOrder()
     {
-        ChangeListModel model;
-        QAbstractItemModelTester tester(&model,
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setChanges({change(QStringLiteral("a"), QStringLiteral("100% *done* \\ <b>&</b>")),
-                          change(QStringLiteral("b"))});
+        const auto controller = controllerListing(
+            {change(QStringLiteral("a"), QStringLiteral("100% *done* \\ <b>&</b>")),
+             change(QStringLiteral("b"))});
+        const ChangeListModel &model = *controller->changeListModel();
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.data(model.index(0)).toString(), QStringLiteral("100% *done* \\ <b>&</b>"));
         QCOMPARE(model.data(model.index(1)).toString(), QStringLiteral("about b"));
@@ -70,135 +70,107 @@ private slots:
         QVERIFY(model.flags(QModelIndex()) & Qt::ItemIsDropEnabled);
     }
 
-    void updatesWithTheLeastItCan()
+    void eachEditTellsWhereTheListChanged()
     {
-        ChangeListModel model;
-        QAbstractItemModelTester tester(&model,
+        const auto controller = controllerListing(changes({"a", "b", "c", "d", "e"}));
+        ChangeListModel *model = controller->changeListModel();
+        QAbstractItemModelTester tester(model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const QList<ChangePtr> base = changes({"a", "b", "c", "d", "e"});
-        model.setChanges(base);
-        Signals spy(&model);
+        Signals spy(model);
 
-        // The same list again: nothing at all.
-        model.setChanges(base);
-        QCOMPARE(spy.reset.count() + spy.inserted.count() + spy.removed.count() + spy.data.count(),
-                 0);
-
-        // A new change at the top: one insertion.
-        const QList<ChangePtr> withNew = QList<ChangePtr>{change(QStringLiteral("n"))} + base;
-        model.setChanges(withNew);
+        controller->insertChanges(0, {change(QStringLiteral("n"))});
         QCOMPARE(spy.inserted.count(), 1);
-        QCOMPARE(ids(model), QStringList({"n", "a", "b", "c", "d", "e"}));
+        QCOMPARE(ids(*model), QStringList({"n", "a", "b", "c", "d", "e"}));
+        QCOMPARE(controller->repo().changes, model->changes());
 
-        // Two rows taken out: removals only.
-        model.setChanges(pick(withNew, {0, 1, 3, 5}));
+        controller->removeListedChanges(
+            ChangeSet{change(QStringLiteral("b")), change(QStringLiteral("d"))});
         QCOMPARE(spy.removed.count(), 2);
-        QCOMPARE(ids(model), QStringList({"n", "a", "c", "e"}));
+        QCOMPARE(ids(*model), QStringList({"n", "a", "c", "e"}));
 
-        // A replaced list of other changes: the one reset.
-        model.setChanges(changes({"x", "y"}));
+        controller->setChanges(changes({"x", "y"}));
         QCOMPARE(spy.reset.count(), 1);
-        QCOMPARE(ids(model), QStringList({"x", "y"}));
-
-        // A reload of the same changes in the same order: new texts, same rows, also when
-        // one id was read in full before and comes shortened now.
-        model.changeAt(0)->setChangeId(QStringLiteral("xfull"));
-        const QList<ChangePtr> reloaded = changes({"x", "y"});
-        reloaded.at(1)->setDescription(QStringLiteral("longer\ntext"));
-        model.setChanges(reloaded);
-        QCOMPARE(spy.reset.count(), 1);
-        QCOMPARE(spy.data.count(), 1);
-        QCOMPARE(model.data(model.index(1)).toString(), QStringLiteral("longer\ntext"));
-        QCOMPARE(model.changeAt(1), reloaded.at(1));
+        QCOMPARE(ids(*model), QStringList({"x", "y"}));
+        QCOMPARE(spy.inserted.count() + spy.removed.count() + spy.moved.count(), 3);
     }
 
     void movesRowsAndKeepsTheirSelection_data()
     {
-        QTest::addColumn<QList<int>>("order");
-        QTest::addColumn<int>("maxMoves");
-        QTest::newRow("one row up") << QList<int>{0, 4, 1, 2, 3, 5} << 1;
-        QTest::newRow("one row down") << QList<int>{1, 2, 3, 0, 4, 5} << 1;
-        QTest::newRow("two rows down") << QList<int>{2, 3, 0, 1, 4, 5} << 2;
-        QTest::newRow("rows from both sides") << QList<int>{1, 0, 5, 2, 3, 4} << 3;
-        QTest::newRow("to the end") << QList<int>{1, 2, 3, 4, 5, 0} << 1;
-        QTest::newRow("reversed") << QList<int>{5, 4, 3, 2, 1, 0} << 5;
+        QTest::addColumn<QList<qsizetype>>("sources");
+        QTest::addColumn<qsizetype>("destination");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("one row up")
+            << QList<qsizetype>{4} << qsizetype(1) << QStringList{"a", "e", "b", "c", "d", "f"};
+        QTest::newRow("one row down")
+            << QList<qsizetype>{0} << qsizetype(4) << QStringList{"b", "c", "d", "a", "e", "f"};
+        QTest::newRow("two rows down")
+            << QList<qsizetype>{0, 1} << qsizetype(4) << QStringList{"c", "d", "a", "b", "e", "f"};
+        QTest::newRow("rows from both sides")
+            << QList<qsizetype>{0, 5} << qsizetype(2) << QStringList{"b", "a", "f", "c", "d", "e"};
+        QTest::newRow("to the end")
+            << QList<qsizetype>{0} << qsizetype(6) << QStringList{"b", "c", "d", "e", "f", "a"};
+        QTest::newRow("to the top")
+            << QList<qsizetype>{3, 5} << qsizetype(0) << QStringList{"d", "f", "a", "b", "c", "e"};
+        QTest::newRow("where they stand")
+            << QList<qsizetype>{1, 2} << qsizetype(2) << QStringList{"a", "b", "c", "d", "e", "f"};
+        QTest::newRow("around the destination")
+            << QList<qsizetype>{1, 3} << qsizetype(3) << QStringList{"a", "c", "b", "d", "e", "f"};
+        QTest::newRow("offsets beyond the list") << QList<qsizetype>{9, 2, -1} << qsizetype(0)
+                                                 << QStringList{"c", "a", "b", "d", "e", "f"};
     }
 
     void movesRowsAndKeepsTheirSelection()
     {
-        QFETCH(QList<int>, order);
-        QFETCH(int, maxMoves);
-        ChangeListModel model;
-        QAbstractItemModelTester tester(&model,
+        QFETCH(QList<qsizetype>, sources);
+        QFETCH(qsizetype, destination);
+        QFETCH(QStringList, order);
+        const auto controller = controllerListing(changes({"a", "b", "c", "d", "e", "f"}));
+        ChangeListModel *model = controller->changeListModel();
+        QAbstractItemModelTester tester(model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const QList<ChangePtr> base = changes({"a", "b", "c", "d", "e", "f"});
-        model.setChanges(base);
-        QItemSelectionModel selection(&model);
-        selection.select(model.index(0), QItemSelectionModel::Select);
-        selection.select(model.index(4), QItemSelectionModel::Select);
-        Signals spy(&model);
+        QItemSelectionModel selection(model);
+        selection.select(model->index(0), QItemSelectionModel::Select);
+        selection.select(model->index(4), QItemSelectionModel::Select);
+        Signals spy(model);
 
-        const QList<ChangePtr> reordered = pick(base, order);
-        model.setChanges(reordered);
+        controller->moveChanges(sources, destination);
 
-        QCOMPARE(model.changes(), reordered);
-        QCOMPARE(spy.reset.count(), 0);
-        QVERIFY(spy.moved.count() >= 1);
-        QVERIFY(spy.moved.count() <= maxMoves);
+        QCOMPARE(ids(*model), order);
+        QCOMPARE(spy.reset.count() + spy.layout.count(), 0);
         QStringList selectedIds;
         for (const QModelIndex &index : selection.selectedRows())
-            selectedIds.append(model.changeAt(index.row())->changeId());
+            selectedIds.append(model->changeAt(index.row())->changeId());
         selectedIds.sort();
         QCOMPARE(selectedIds, QStringList({"a", "e"}));
     }
 
-    void manyMovesBecomeOneLayoutChange()
-    {
-        ChangeListModel model;
-        QAbstractItemModelTester tester(&model,
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QStringList names;
-        for (int i = 0; i < 2000; ++i)
-            names.append(QString::number(i));
-        const QList<ChangePtr> base = changes(names);
-        model.setChanges(base);
-        QItemSelectionModel selection(&model);
-        selection.select(model.index(10), QItemSelectionModel::Select);
-        Signals spy(&model);
-
-        QList<ChangePtr> shuffled = base;
-        std::reverse(shuffled.begin(), shuffled.end());
-        model.setChanges(shuffled);
-
-        QCOMPARE(model.changes(), shuffled);
-        QCOMPARE(spy.layout.count(), 1);
-        QCOMPARE(spy.moved.count(), 0);
-        QCOMPARE(selection.selectedRows().size(), 1);
-        QCOMPARE(selection.selectedRows().first().row(), 1989);
-    }
-
     void descriptionWritesUpdateTheirRow()
     {
-        ChangeListModel model;
         const QList<ChangePtr> base = changes({"a", "b"});
-        model.setChanges(base);
-        QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
+        const auto controller = controllerListing(base);
+        const ChangeListModel *model = controller->changeListModel();
+        QSignalSpy data(model, &QAbstractItemModel::dataChanged);
         base.at(1)->setDescription(QStringLiteral("new text"));
         QCOMPARE(data.count(), 1);
         QCOMPARE(data.first().at(0).toModelIndex().row(), 1);
         base.at(1)->setDescription(QStringLiteral("new text"));
         QCOMPARE(data.count(), 1);
 
-        // A record no longer listed is no longer watched.
-        model.setChanges({base.at(0)});
+        // A record no longer listed is no row.
+        controller->setChanges({base.at(0)});
         base.at(1)->setDescription(QStringLiteral("gone"));
+        QCOMPARE(data.count(), 1);
+
+        // Nor is a record of another window.
+        const auto other = controllerListing(changes({"a"}));
+        other->repo().changes.first()->setDescription(QStringLiteral("elsewhere"));
         QCOMPARE(data.count(), 1);
     }
 
     void dropsAskForOneMoveOfAllRows()
     {
-        ChangeListModel model;
-        model.setChanges(changes({"a", "b", "c", "d"}));
+        const auto controller = controllerListing(changes({"a", "b", "c", "d"}));
+        ChangeListModel &model = *controller->changeListModel();
         QSignalSpy requested(&model, &ChangeListModel::moveRequested);
 
         std::unique_ptr<QMimeData> dragged(model.mimeData({model.index(3), model.index(1)}));
@@ -217,10 +189,10 @@ private slots:
 
     void refusesDropsThatMoveNothingOrComeFromElsewhere()
     {
-        ChangeListModel model;
-        model.setChanges(changes({"a", "b", "c", "d"}));
-        ChangeListModel other;
-        other.setChanges(changes({"a", "b", "c", "d"}));
+        const auto controller = controllerListing(changes({"a", "b", "c", "d"}));
+        ChangeListModel &model = *controller->changeListModel();
+        const auto otherController = controllerListing(changes({"a", "b", "c", "d"}));
+        ChangeListModel &other = *otherController->changeListModel();
         QSignalSpy requested(&model, &ChangeListModel::moveRequested);
 
         std::unique_ptr<QMimeData> rows(model.mimeData({model.index(1), model.index(2)}));

@@ -443,6 +443,8 @@ private slots:
         jj({QStringLiteral("bookmark"), QStringLiteral("create"), QStringLiteral("-r"),
             QStringLiteral("@--"), QStringLiteral("main")});
         auto readAll = [this] {
+            // Records of the commits already listed would be kept from the last read.
+            m_controller->setChanges({});
             QStringList all;
             for (const ChangeCategory category : allChangeCategories) {
                 QCoro::waitFor(m_controller->loadChanges(category));

@@ -1,6 +1,5 @@
 #include "model/Change.h"
 #include "model/LogReader.h"
-#include "model/Memory.h"
 #include "model/ShowReader.h"
 #include "model/Text.h"
 #include "support/TestSupport.h"
@@ -9,12 +8,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cstdlib>
-#include <vector>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
 
 // The log's reading rules spelt out word by word, to hold the reader to them: each
@@ -22,9 +15,10 @@ namespace {
 QList<QStringList> readByTheRules(const QString &output)
 {
     QList<QStringList> changes;
-    text::LineReader lines(output);
-    while (!lines.atEnd()) {
-        const QList<QStringView> words = text::splitWords(lines.next());
+    const QList<QStringView> lines = text::splitLines(output);
+    qsizetype line = 0;
+    while (line < lines.size()) {
+        const QList<QStringView> words = text::splitWords(lines[line++]);
         if (words.size() < 2)
             break;
         QString id = words[0].toString();
@@ -57,7 +51,7 @@ QList<QStringList> readByTheRules(const QString &output)
             author.append(words[i].toString());
         const auto word = [&](qsizetype i) { return i < words.size() ? words[i] : QStringView(); };
         const QString timestamp = word(authorEnd + 1) + u' ' + word(authorEnd + 2);
-        const QString description = lines.atEnd() ? QString() : lines.next().toString();
+        const QString description = line < lines.size() ? lines[line++].toString() : QString();
         changes.append({id, author.join(u' '), timestamp, commit, description, mark});
     }
     return changes;
@@ -169,64 +163,9 @@ private slots:
             const QList<QStringList> expected = readByTheRules(output);
             const QList<ChangePtr> changes = parseChanges(output);
             QCOMPARE(changes.size(), expected.size());
-            LogListing listing(output);
-            QCOMPARE(listing.size(), expected.size());
-            for (qsizetype i = 0; i < changes.size(); ++i) {
+            for (qsizetype i = 0; i < changes.size(); ++i)
                 QCOMPARE(textsOf(*changes[i]), expected[i]);
-                QCOMPARE(textsOf(*listing.change(i)), expected[i]);
-                // A listed record that holds the same texts is taken again; one that
-                // holds a text jj did not print this time is not.
-                QCOMPARE(listing.change(i, changes[i]), changes[i]);
-                changes[i]->setChangedText(QStringLiteral("diff"));
-                QVERIFY(listing.change(i, changes[i]) != changes[i]);
-            }
         }
-    }
-
-    void textsReadTogetherStayApart()
-    {
-        ChangePtr change = parseChanges(QStringLiteral("id author 2001-02-03 08:05:09 c0ffee\n"
-                                                       "description\n"))
-                               .first();
-        // Each text ends where a text's buffer must end.
-        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(change->changeId().utf16())),
-                 QStringLiteral("id"));
-        QCOMPARE(
-            QString::fromUtf16(reinterpret_cast<const char16_t *>(change->timestamp().utf16())),
-            QStringLiteral("2001-02-03 08:05:09"));
-        QString id = change->changeId();
-        const QString commit = change->commitHash();
-        change.reset();
-        id += QStringLiteral(" and more");
-        QCOMPARE(id, QStringLiteral("id and more"));
-        QCOMPARE(commit, QStringLiteral("c0ffee"));
-    }
-
-    void theMemoryOfAReadListIsKeptForTheNext()
-    {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-        platform::keepFreedMemory();
-        // A block of megabytes, such as the lines of a long diff, that the heap has no room
-        // for grows the heap rather than getting a mapping of its own, which would be
-        // faulted in again page by page each time.
-        const size_t size = mallinfo2().fordblks + (1 << 20);
-        if (size < size_t(3 << 20)) {
-            const size_t mapped = mallinfo2().hblkhd;
-            void *lines = std::malloc(size);
-            static_cast<volatile char *>(lines)[0] = 1;
-            QCOMPARE(mallinfo2().hblkhd, mapped);
-            std::free(lines);
-        }
-        // The records of 100 000 changes: freed, they stay with the process.
-        std::vector<void *> records(100000);
-        for (void *&record : records)
-            static_cast<volatile char *>(record = std::malloc(200))[0] = 1;
-        for (void *record : records)
-            std::free(record);
-        QVERIFY(mallinfo2().arena >= size_t(20 << 20));
-#else
-        QSKIP("the allocator is not glibc's");
-#endif
     }
 
     void logSamples()
@@ -321,18 +260,20 @@ private slots:
 
     void missingLabelsLeaveFieldsUnchanged()
     {
-        Change change;
+        const auto registrar = std::make_shared<ChangeRegistrar>();
+        Change change(Change::Texts{}, registrar);
         change.setAuthor(QStringLiteral("kept"));
         change.setDescription(QStringLiteral("kept too"));
         change.setChangeId(QStringLiteral("id"));
-        QSignalSpy spy(&change, &Change::authorChanged);
+        QSignalSpy spy(registrar.get(), &ChangeRegistrar::written);
         // No author line and no blank line after the header.
         QCOMPARE(change.readShowOutput(QStringLiteral("Commit ID: c1\nChange ID: id\n")),
                  std::nullopt);
         QCOMPARE(change.commitHash(), QStringLiteral("c1"));
         QCOMPARE(change.author(), QStringLiteral("kept"));
         QCOMPARE(change.description(), QStringLiteral("kept too"));
-        QCOMPARE(spy.count(), 0);
+        // Only the commit id was written.
+        QCOMPARE(spy.count(), 1);
 
         change.readShowOutput(QString()); // Nothing at all: every reader fails, nothing breaks.
         QCOMPARE(change.commitHash(), QStringLiteral("c1"));

@@ -232,14 +232,19 @@ private slots:
     {
         QTest::addColumn<bool>("abandonedSet");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("the set the abandon was given") << true << QStringList{"cccc"};
-        QTest::newRow("the selection once it ended") << false << QStringList{"aaaa"};
+        QTest::addColumn<QStringList>("selected");
+        // The change removed leaves the selection with its row.
+        QTest::newRow("the set the abandon was given")
+            << true << QStringList{"cccc"} << QStringList{"cccc"};
+        QTest::newRow("the selection once it ended")
+            << false << QStringList{"aaaa"} << QStringList{};
     }
 
     void removalTakesOutTheSetItWasAskedFor()
     {
         QFETCH(bool, abandonedSet);
         QFETCH(QStringList, left);
+        QFETCH(QStringList, selected);
         FakeJj jj;
         AlertRecorder alerts;
         auto controller = listing({"aaaa", "bbbb", "cccc", "dddd"});
@@ -263,8 +268,8 @@ private slots:
         QCOMPARE(jj.calls(), QList<QStringList>({{"abandon", "-r", "aaaa", "bbbb"}}));
         QVERIFY(alerts.alerts.isEmpty());
         QCOMPARE(testing::changeIds(controller->repo().changes), left);
-        QCOMPARE(writes.count(), 1);
-        QCOMPARE(testing::changeIds(controller->repo().selectedChanges), QStringList({"cccc"}));
+        QCOMPARE(writes.count(), selected.isEmpty() ? 2 : 1);
+        QCOMPARE(testing::changeIds(controller->repo().selectedChanges), selected);
     }
 
     void aRefusedAbandonTakesNothingOut()
@@ -402,10 +407,10 @@ private slots:
         QCOMPARE(after.size(), 3);
         // The record of an unchanged commit stays listed, with all it holds.
         QCOMPARE(after[1], before[0]);
-        // The selection holds the records the list shows; the first, rewritten, is read
-        // again for the details.
+        // The selection holds the records the list shows, and only those; the first,
+        // rewritten, is read again for the details.
         QCOMPARE(controller->repo().selectedChanges.toList(),
-                 (QList<ChangePtr>{after[2], before[0], unlisted}));
+                 (QList<ChangePtr>{after[2], before[0]}));
         QCOMPARE(jj.calls(),
                  (QList<QStringList>{all, {"show", "bbbb"}, {"diff", "-r", "bbbbbbbb", "--git"}}));
         QCOMPARE(after[2]->description(), QStringLiteral("reworded\n\nin full"));
@@ -572,7 +577,9 @@ private slots:
         FakeJj jj;
         const Folder folder(QUrl::fromLocalFile(QDir::tempPath()));
         auto c = testing::makeChange(QStringLiteral("abc"), QStringLiteral("old"));
-        QSignalSpy diffSpy(c.get(), &Change::changedTextChanged);
+        const auto registrar = std::make_shared<ChangeRegistrar>();
+        c->setRegistrar(registrar);
+        QSignalSpy diffSpy(registrar.get(), &ChangeRegistrar::written);
 
         jj.respond(testing::argv({"diff", "-r", "abc", "--git"}),
                    QStringLiteral("diff --git a/f b/f\n"));

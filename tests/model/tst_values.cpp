@@ -1,5 +1,4 @@
 #include "model/RepoController.h"
-#include "model/SafeAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,15 +59,6 @@ private slots:
         QCOMPARE(allChangeCategories.size(), 3u);
         QCOMPARE(allChangeCategories[0], ChangeCategory::allChanges);
         QCOMPARE(allChangeCategories[2], ChangeCategory::myChanges);
-    }
-
-    void safeElementAccess()
-    {
-        const QList<int> one{7};
-        QCOMPARE(elementAt(one, 0), std::optional<int>(7));
-        QCOMPARE(elementAt(one, -1), std::nullopt);
-        QCOMPARE(elementAt(one, 1), std::nullopt);
-        QCOMPARE(elementAt(QList<int>(), 0), std::nullopt);
     }
 
     void repoEquality()

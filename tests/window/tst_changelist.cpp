@@ -19,15 +19,9 @@ using testing::showOutput;
 
 namespace {
 
-// A change list over a controller of its own, with the window's selection kept here.
+// A change list over a controller of its own.
 struct Fixture {
-    Fixture()
-        : controller(QUrl::fromLocalFile(folder.path())),
-          list(&controller, platform::Binding<ChangeSet>{[this] { return selection; },
-                                                         [this](const ChangeSet &s) {
-                                                             selection = s;
-                                                             ++selectionWrites;
-                                                         }})
+    Fixture() : controller(QUrl::fromLocalFile(folder.path())), list(&controller)
     {
         controller.modifyRepo([](Repo &repo) {
             repo.changes = testing::makeChanges({"aaaa", "bbbb", "cccc", "dddd"});
@@ -57,8 +51,7 @@ struct Fixture {
     FakeJj jj;
     testing::AlertRecorder alerts;
     RepoController controller;
-    ChangeSet selection;
-    int selectionWrites = 0;
+    ChangeSet selection() const { return controller.repo().selectedChanges; }
     ChangeList list;
 };
 
@@ -87,7 +80,7 @@ private slots:
         f.jj.respond({"diff", "-r", "bbbb", "--git"}, QStringLiteral("diff --git a/x b/x\n"));
         f.click(1);
 
-        QCOMPARE(testing::changeIds(f.selection), QStringList({"bbbb"}));
+        QCOMPARE(testing::changeIds(f.selection()), QStringList({"bbbb"}));
         QCOMPARE(testing::changeIds(f.controller.repo().selectedChanges), QStringList({"bbbb"}));
         const ChangePtr change = f.controller.repo().changes.at(1);
         QTRY_COMPARE(change->changedText(), QStringLiteral("diff --git a/x b/x\n"));
@@ -105,7 +98,7 @@ private slots:
         f.click(0, Qt::ControlModifier);
         f.click(3, Qt::ControlModifier);
         // The change selected first stays first.
-        QCOMPARE(testing::changeIds(f.selection), QStringList({"cccc", "aaaa", "dddd"}));
+        QCOMPARE(testing::changeIds(f.selection()), QStringList({"cccc", "aaaa", "dddd"}));
         QCOMPARE(testing::changeIds(f.controller.repo().selectedChanges),
                  QStringList({"cccc", "aaaa", "dddd"}));
         QTRY_COMPARE(f.jj.callsOf({"diff"}).size(), 3);
@@ -114,7 +107,7 @@ private slots:
             QCOMPARE(call, QStringList({"show", "cccc"}));
 
         f.list.clearSelection();
-        QVERIFY(f.selection.isEmpty());
+        QVERIFY(f.selection().isEmpty());
         QVERIFY(f.controller.repo().selectedChanges.isEmpty());
         QTest::qWait(100);
         QCOMPARE(f.jj.callsOf({"show"}).size(), 3);
@@ -126,7 +119,6 @@ private slots:
         f.click(1);
         f.click(3, Qt::ControlModifier);
         f.waitForLoads(2);
-        const int writes = f.selectionWrites;
 
         // A reload with other records for the same and new changes.
         f.controller.modifyRepo([](Repo &repo) {
@@ -137,19 +129,20 @@ private slots:
             shown.append(f.list.changeModel()->changeAt(index.row())->changeId());
         shown.sort();
         QCOMPARE(shown, QStringList({"bbbb", "dddd"}));
-        QCOMPARE(f.selectionWrites, writes);
-        QCOMPARE(testing::changeIds(f.selection), QStringList({"bbbb", "dddd"}));
+        QCOMPARE(testing::changeIds(f.selection()), QStringList({"bbbb", "dddd"}));
+        QTest::qWait(100);
+        QVERIFY(f.jj.calls().isEmpty());
 
-        // Rows removed and moved by the model keep their selection too.
-        f.controller.removeListedChanges({f.controller.repo().changes.at(2)});
-        f.controller.moveChanges({3}, 0);
+        // Rows moved keep their selection; a row taken out leaves it, and the first
+        // change still selected is the one whose details show.
+        f.controller.moveChanges({4}, 0);
+        f.controller.removeListedChanges({f.controller.repo().changes.at(3)});
         QCOMPARE(testing::changeIds(f.controller.repo().changes),
                  QStringList({"dddd", "new1", "aaaa", "cccc"}));
         QCOMPARE(f.list.selectionModel()->selectedRows().size(), 1);
         QCOMPARE(f.list.selectionModel()->selectedRows().first().row(), 0);
-        QCOMPARE(f.selectionWrites, writes);
-        QTest::qWait(100);
-        QVERIFY(f.jj.calls().isEmpty());
+        QCOMPARE(testing::changeIds(f.selection()), QStringList({"dddd"}));
+        f.waitForLoads(1);
     }
 
     void removingTakesTheSelectedChangesOut()
@@ -163,10 +156,8 @@ private slots:
         QTRY_COMPARE(f.controller.repo().changes.size(), 2);
         QCOMPARE(f.jj.calls(), QList<QStringList>({{"abandon", "-r", "bbbb", "cccc"}}));
         QCOMPARE(testing::changeIds(f.controller.repo().changes), QStringList({"aaaa", "dddd"}));
-        // The selection is left as it was.
-        QCOMPARE(testing::changeIds(f.controller.repo().selectedChanges),
-                 QStringList({"bbbb", "cccc"}));
-        QCOMPARE(testing::changeIds(f.selection), QStringList({"bbbb", "cccc"}));
+        // What is gone is no longer selected.
+        QVERIFY(f.selection().isEmpty());
         QVERIFY(f.alerts.alerts.isEmpty());
     }
 
@@ -220,14 +211,13 @@ private slots:
                      QStringLiteral("Full\n\nDescription"));
         QCOMPARE(clickedRowTop(2500), top);
         // A reload finds the same changes, with the log's one line for it.
-        f.controller.modifyRepo([&](Repo &repo) { repo.changes = testing::makeChanges(ids); });
+        f.controller.setChanges(testing::makeChanges(ids));
         QCOMPARE(clickedRowTop(2500), top);
         // Its description is edited.
         f.controller.repo().changes.at(2500)->setDescription(QStringLiteral("Edited\ntext"));
         QCOMPARE(clickedRowTop(2500), top);
         // A change is added at the top.
-        f.controller.modifyRepo(
-            [](Repo &repo) { repo.changes.prepend(testing::makeChange(QStringLiteral("new"))); });
+        f.controller.insertChanges(0, {testing::makeChange(QStringLiteral("new"))});
         QCOMPARE(clickedRowTop(2501), top);
     }
 
@@ -307,7 +297,7 @@ private slots:
                          QStringLiteral("about bbbb")));
         QCoro::waitFor(f.controller.loadChanges(ChangeCategory::allChanges));
         const ChangePtr listed = f.list.changeModel()->changeAt(1);
-        QCOMPARE(f.selection.first(), listed);
+        QCOMPARE(f.selection().first(), listed);
         QCOMPARE(f.controller.repo().selectedChanges.first(), listed);
         // An edit of the selected change shows in its row.
         QCoro::waitFor(f.controller.describeFirstSelected(QStringLiteral("edited")));

@@ -17,9 +17,16 @@ namespace {
 
 const QString trickyText = QStringLiteral("100% of *all* C:\\path\\%1 <b>bold</b> & &amp; %s");
 
+// The records of one window tell its views of their writes through its registrar.
+const std::shared_ptr<ChangeRegistrar> &registrar()
+{
+    static const auto registrar = std::make_shared<ChangeRegistrar>();
+    return registrar;
+}
+
 ChangePtr filledChange()
 {
-    auto change = std::make_shared<Change>();
+    auto change = std::make_shared<Change>(Change::Texts{}, registrar());
     change->setChangeId(QStringLiteral("kkmpptxz"));
     change->setCommitHash(QStringLiteral("92e687fa"));
     change->setAuthor(QStringLiteral("A Writer"));
@@ -157,7 +164,7 @@ private slots:
 
     void emptyChangeShowsCaptionsAndHeadings()
     {
-        ChangeView view;
+        ChangeView view(registrar());
         QVERIFY(view.change());
         QCOMPARE(view.changeIdView()->label(), QStringLiteral("Change ID:"));
         QCOMPARE(view.commitHashView()->label(), QStringLiteral("Commit Hash:"));
@@ -176,7 +183,7 @@ private slots:
 
     void showsEveryFieldAndFollowsWrites()
     {
-        ChangeView view;
+        ChangeView view(registrar());
         const ChangePtr change = filledChange();
         view.setChange(change);
         QCOMPARE(view.changeIdView()->value(), QStringLiteral("kkmpptxz"));
@@ -205,7 +212,7 @@ private slots:
 
     void unchangedWritesRepaintNothing()
     {
-        ChangeView view;
+        ChangeView view(registrar());
         const ChangePtr change = filledChange();
         view.setChange(change);
         view.resize(500, 400);
@@ -229,7 +236,7 @@ private slots:
 
     void longDiffScrollsTheColumn()
     {
-        ChangeView view;
+        ChangeView view(registrar());
         auto change = std::make_shared<Change>();
         change->setChangedText(QStringLiteral("+line\n").repeated(2000));
         view.setChange(change);

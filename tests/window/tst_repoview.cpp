@@ -239,7 +239,7 @@ private slots:
         DiffView *diff = f.view.changeView()->diffView();
         QTRY_COMPARE(diff->text(), QStringLiteral("+same\n"));
         PaintCounter paints(diff);
-        QSignalSpy notifications(f.view.selection().first().get(), &Change::changedTextChanged);
+        QSignalSpy notifications(f.controller.registrar().get(), &ChangeRegistrar::written);
         QTest::qWait(50);
         const int before = paints.count;
 

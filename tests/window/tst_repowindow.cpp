@@ -233,7 +233,7 @@ private slots:
         DiffView *diff = f.view->changeView()->diffView();
         QTRY_COMPARE(f.jj.commands().size(), 2);
         const ChangePtr workingCopy = f.controller->repo().selectedChanges.first();
-        QSignalSpy notifications(workingCopy.get(), &Change::changedTextChanged);
+        QSignalSpy notifications(f.controller->registrar().get(), &ChangeRegistrar::written);
         PaintCounter paints(diff);
         QTest::qWait(50);
         const int before = paints.count;
