@@ -6,21 +6,27 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 
 #include <memory>
 
 namespace {
 
 // A file in memory that takes the child's standard output. Written to a pipe, jj's output
-// would wake the application for every few lines it writes; written here, it is read once,
-// after jj has ended, by a thread of its own.
+// would wake the application for every few lines it writes, and jj writes a pipe more
+// slowly than a file; written here, it is read after jj has ended, or followed as it grows,
+// by threads of the pool.
 class OutputFile {
 public:
     OutputFile() : m_fd(memfd_create("jj-standard-output", MFD_CLOEXEC)) {}
@@ -35,6 +41,31 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     // Where the child's side opens it.
     QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
+
+    // How much the child has written so far.
+    qint64 size() const
+    {
+        struct stat status {};
+        return ::fstat(m_fd, &status) == 0 ? qint64(status.st_size) : 0;
+    }
+
+    // Hands the bytes from `from` up to `to` over in pieces of a bounded size; on any
+    // thread.
+    void follow(qint64 from, qint64 to, OutputFollower &follower) const
+    {
+        constexpr qint64 piece = 1 << 20;
+        QByteArray bytes;
+        while (from < to) {
+            bytes.resize(qsizetype(std::min(piece, to - from)));
+            const ssize_t n = ::pread(m_fd, bytes.data(), size_t(bytes.size()), off_t(from));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            follower.take(QByteArrayView(bytes.constData(), n));
+            from += n;
+        }
+    }
 
     // The text the child wrote. Runs on any thread, which owns the file it reads through.
     QString text() const
@@ -99,7 +130,7 @@ QString CommandProcess::configFileFor(const QString &executableLocation)
     return QFileInfo(executableLocation).path() + QStringLiteral("/jj-config.toml");
 }
 
-QCoro::Task<CommandResult> CommandProcess::run() const
+QCoro::Task<CommandResult> CommandProcess::run(std::shared_ptr<OutputFollower> follower) const
 {
     // Copies, so that the run does not depend on this value after the first await.
     const QString program = executableLocation;
@@ -141,8 +172,30 @@ QCoro::Task<CommandResult> CommandProcess::run() const
 
     ChildWatch watch(child);
     process->start(QIODevice::ReadOnly);
-    if (!watch.ended)
+    if (follower && output->isOpen()) {
+        // The output is looked at every few milliseconds while the child runs, and what
+        // came is read on a worker; a child that ended has written all it will.
+        qint64 followed = 0;
+        for (;;) {
+            const bool ended = watch.ended;
+            const qint64 written = output->size();
+            if (written > followed) {
+                const QFuture<void> reading =
+                    QtConcurrent::run([output, follower, followed, written] {
+                        output->follow(followed, written, *follower);
+                    });
+                co_await reading;
+                followed = written;
+                follower->taken();
+            } else if (ended) {
+                break;
+            } else {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(8));
+            }
+        }
+    } else if (!watch.ended) {
         co_await qCoro(&watch, &ChildWatch::done);
+    }
 
     if (watch.failedToStart)
         co_return CommandResult{child->errorString(), true};
@@ -156,8 +209,18 @@ QCoro::Task<CommandResult> CommandProcess::run() const
             true};
     }
     if (child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0) {
-        if (!output->isOpen())
-            co_return CommandResult{QString::fromUtf8(child->readAllStandardOutput()), false};
+        if (follower && output->isOpen())
+            co_return CommandResult{};
+        if (!output->isOpen()) {
+            const QByteArray bytes = child->readAllStandardOutput();
+            if (!follower)
+                co_return CommandResult{QString::fromUtf8(bytes), false};
+            const QFuture<void> reading =
+                QtConcurrent::run([follower, bytes] { follower->take(bytes); });
+            co_await reading;
+            follower->taken();
+            co_return CommandResult{};
+        }
         // Made apart from the await: GCC 12 may destroy a temporary of an awaited
         // expression twice.
         const QFuture<QString> reading = QtConcurrent::run([output] { return output->text(); });
@@ -167,11 +230,12 @@ QCoro::Task<CommandResult> CommandProcess::run() const
     co_return CommandResult{QString::fromUtf8(standardError), true};
 }
 
-QCoro::Task<CommandResult> runCommand(QUrl workingDirectory, JujutsuCommand command)
+QCoro::Task<CommandResult> runCommand(QUrl workingDirectory, JujutsuCommand command,
+                                      std::shared_ptr<OutputFollower> follower)
 {
     CommandProcess process(workingDirectory);
     process.arguments = command.arguments();
-    co_return co_await process.run();
+    co_return co_await process.run(std::move(follower));
 }
 
 #include "CommandProcess.moc"

@@ -7,7 +7,19 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
 class JujutsuCommand;
+
+// Reads a child's standard output while the child still writes it.
+class OutputFollower {
+public:
+    virtual ~OutputFollower() = default;
+    // The output's next bytes, in order, on a worker thread; one call at a time.
+    virtual void take(QByteArrayView bytes) = 0;
+    // Back on the GUI thread after each take.
+    virtual void taken() {}
+};
 
 // One jj invocation as a child process: the jj in the application's resources folder,
 // never one looked up on the PATH. Every run reads the configuration file beside that jj
@@ -23,7 +35,9 @@ public:
 
     // Awaits the child without blocking the event loop; never throws. The child gets the
     // application's environment unchanged and no standard input; there is no time limit.
-    QCoro::Task<CommandResult> run() const;
+    // A follower is handed the standard output as it is written, and a successful run
+    // then gives no text of its own.
+    QCoro::Task<CommandResult> run(std::shared_ptr<OutputFollower> follower = nullptr) const;
 
     // The configuration file that goes with the jj at this location.
     static QString configFileFor(const QString &executableLocation);
@@ -34,4 +48,5 @@ public:
 
 // Runs one command in a folder: the process is made for the folder, given the command's
 // arguments as they are now, and awaited.
-QCoro::Task<CommandResult> runCommand(QUrl workingDirectory, JujutsuCommand command);
+QCoro::Task<CommandResult> runCommand(QUrl workingDirectory, JujutsuCommand command,
+                                      std::shared_ptr<OutputFollower> follower = nullptr);

@@ -53,6 +53,36 @@ bool isHexadecimal(QStringView word)
 
 using Words = QVarLengthArray<QStringView, 24>;
 
+// Whether a whole line is the root's, which jj prints as one line: a change id of only
+// "z", one blank, "root()", one blank, a commit id of only "0", then nothing or a blank.
+template<typename Char> bool isRootLine(const Char *line, const Char *end)
+{
+    const auto run = [&line, end](Char c) {
+        const Char *start = line;
+        while (line < end && *line == c)
+            ++line;
+        return line > start;
+    };
+    const auto literal = [&line, end](const char *text) {
+        for (; *text; ++text, ++line)
+            if (line == end || *line != Char(*text))
+                return false;
+        return true;
+    };
+    return run(Char('z')) && literal(" root() ") && run(Char('0')) &&
+           (line == end || *line == Char(' '));
+}
+
+bool isRootLine(QStringView line)
+{
+    return isRootLine(line.utf16(), line.utf16() + line.size());
+}
+
+bool isRootLine(QByteArrayView line)
+{
+    return isRootLine(line.data(), line.data() + line.size());
+}
+
 // The commit id is the last hexadecimal word: marks such as "conflict" may follow it,
 // and bookmarks, tags and "git_head()" stand before it.
 QStringView commitIdOf(const Words &words)
@@ -105,6 +135,7 @@ template<typename Take> void readEntries(QStringView text, Take take)
 
         // The fields line, cut at every separator: runs of them leave empty words.
         words.clear();
+        const qsizetype lineStart = at;
         const char16_t *word = data + at;
         for (const char16_t *p = word;; ++p) {
             p = skipPlain(p, data + lineEnd);
@@ -135,7 +166,7 @@ template<typename Take> void readEntries(QStringView text, Take take)
         entry.commit = spanOf(commitIdOf(words));
 
         // The root has no author or time and prints one line.
-        if (words[first] == u"root()") {
+        if (isRootLine(QStringView(data + lineStart, data + lineEnd))) {
             entry.root = true;
             take(entry);
             continue;
@@ -244,13 +275,81 @@ ChangePtr recordOf(QStringView text, const Entry &entry, QVarLengthArray<QString
 
 } // namespace
 
+struct LogStream::Authors {
+    QVarLengthArray<QString, 8> names;
+};
+
+LogStream::LogStream(std::weak_ptr<ChangeRegistrar> registrar)
+    : m_registrar(std::move(registrar)), m_authors(std::make_unique<Authors>())
+{}
+
+LogStream::~LogStream() = default;
+
+void LogStream::take(QByteArrayView bytes)
+{
+    m_pending.append(bytes);
+    read(false);
+}
+
+void LogStream::taken()
+{
+    if (onTaken)
+        onTaken();
+}
+
+void LogStream::finish()
+{
+    read(true);
+}
+
+QList<ChangePtr> LogStream::takeRecords()
+{
+    const QMutexLocker lock(&m_mutex);
+    return std::exchange(m_ready, {});
+}
+
+void LogStream::read(bool atEnd)
+{
+    // Entries are read whole: the root's one line, or a header and the line after it,
+    // whatever that line says. What follows the last whole entry waits for more.
+    const qsizetype size = m_pending.size();
+    qsizetype whole = 0;
+    for (qsizetype at = 0;;) {
+        const qsizetype headerEnd = m_pending.indexOf('\n', at);
+        if (headerEnd < 0) {
+            if (atEnd)
+                whole = size;
+            break;
+        }
+        if (isRootLine(QByteArrayView(m_pending).sliced(at, headerEnd - at))) {
+            whole = at = headerEnd + 1;
+            continue;
+        }
+        const qsizetype end = m_pending.indexOf('\n', headerEnd + 1);
+        if (end < 0) {
+            if (atEnd)
+                whole = size;
+            break;
+        }
+        whole = at = end + 1;
+    }
+    if (whole == 0)
+        return;
+    const QString text = QString::fromUtf8(QByteArrayView(m_pending).first(whole));
+    m_pending.remove(0, whole);
+    QList<ChangePtr> records;
+    readEntries(text, [&](const Entry &entry) {
+        records.append(recordOf(text, entry, m_authors->names, m_registrar));
+    });
+    const QMutexLocker lock(&m_mutex);
+    m_ready += records;
+}
+
 QList<ChangePtr> parseChanges(const QString &output,
                               const std::weak_ptr<ChangeRegistrar> &registrar)
 {
-    QList<ChangePtr> changes;
-    QVarLengthArray<QString, 8> authors;
-    readEntries(output, [&](const Entry &entry) {
-        changes.append(recordOf(output, entry, authors, registrar));
-    });
-    return changes;
+    LogStream stream(registrar);
+    stream.take(output.toUtf8());
+    stream.finish();
+    return stream.takeRecords();
 }

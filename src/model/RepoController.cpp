@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -172,22 +173,8 @@ ChangePtr RepoController::showList(QList<ChangePtr> changes)
     for (qsizetype i = 1; i <= bottom; ++i)
         keepOrReplace(listed.size() - i, changes.size() - i);
 
-    // The selection moves to the records now listed. A change rewritten since is selected
-    // as the record now listed, whose details are read again.
-    const ChangeIndex index(changes);
-    QList<ChangePtr> selected;
     ChangePtr rewrittenFirst;
-    for (const ChangePtr &change : m_repo.selectedChanges) {
-        const qsizetype row = index.find(*change);
-        if (row < 0)
-            continue;
-        if (changes.at(row)->showsCommitOf(*change)) {
-            changes[row] = change;
-        } else if (selected.isEmpty()) {
-            rewrittenFirst = changes.at(row);
-        }
-        selected.append(changes.at(row));
-    }
+    const QList<ChangePtr> selected = reselect(changes, Unlisted::leave, &rewrittenFirst);
 
     if (top + bottom == 0) {
         modifyRepo([&](Repo &repo) {
@@ -216,14 +203,90 @@ ChangePtr RepoController::showList(QList<ChangePtr> changes)
             else
                 emit m_rows->dataChanged(at, at);
         }
-        const ChangeSet selection = ChangeSet::fromList(selected);
-        const bool reselected = !(selection.toList() == m_repo.selectedChanges.toList());
-        m_repo.selectedChanges = selection;
-        if (reselected)
-            emit selectionChanged();
+        storeSelection(selected);
         emit repoChanged();
     }
     return rewrittenFirst;
+}
+
+QList<ChangePtr> RepoController::reselect(QList<ChangePtr> &listed, Unlisted unlisted,
+                                          ChangePtr *rewrittenFirst) const
+{
+    // A selected record whose commit is listed takes the place of the listed one; a
+    // change rewritten since is selected as the record now listed, whose details are to
+    // be read again.
+    const ChangeIndex index(listed);
+    QList<ChangePtr> selected;
+    for (const ChangePtr &change : m_repo.selectedChanges) {
+        const qsizetype row = index.find(*change);
+        if (row < 0) {
+            if (unlisted == Unlisted::stay)
+                selected.append(change);
+            continue;
+        }
+        if (listed.at(row)->showsCommitOf(*change))
+            listed[row] = change;
+        else if (selected.isEmpty() && rewrittenFirst)
+            *rewrittenFirst = listed.at(row);
+        selected.append(listed.at(row));
+    }
+    return selected;
+}
+
+bool RepoController::storeSelection(const QList<ChangePtr> &selected)
+{
+    const ChangeSet selection = ChangeSet::fromList(selected);
+    if (selection.toList() == m_repo.selectedChanges.toList())
+        return false;
+    m_repo.selectedChanges = selection;
+    emit selectionChanged();
+    return true;
+}
+
+void RepoController::beginList(QList<ChangePtr> changes)
+{
+    for (const ChangePtr &change : std::as_const(changes))
+        change->setRegistrar(m_registrar);
+    const QList<ChangePtr> selected = reselect(changes, Unlisted::stay, nullptr);
+    modifyRepo([&](Repo &repo) {
+        repo.changes = std::move(changes);
+        repo.selectedChanges = ChangeSet::fromList(selected);
+    });
+}
+
+void RepoController::appendChanges(QList<ChangePtr> changes)
+{
+    if (changes.isEmpty())
+        return;
+    for (const ChangePtr &change : std::as_const(changes))
+        change->setRegistrar(m_registrar);
+    const QList<ChangePtr> selected = reselect(changes, Unlisted::stay, nullptr);
+    const qsizetype row = m_repo.changes.size();
+    m_rows->beginInsertRows(QModelIndex(), int(row), int(row + changes.size() - 1));
+    m_repo.changes += changes;
+    m_rows->endInsertRows();
+    storeSelection(selected);
+    emit repoChanged();
+}
+
+ChangePtr RepoController::settleSelection()
+{
+    ChangePtr rewrittenFirst;
+    QList<ChangePtr> listed = m_repo.changes;
+    const QList<ChangePtr> selected = reselect(listed, Unlisted::leave, &rewrittenFirst);
+    // The records taken in place of listed ones are listed already: each was matched
+    // when its rows came in.
+    if (storeSelection(selected))
+        emit repoChanged();
+    return rewrittenFirst;
+}
+
+void RepoController::setListError(const QString &text)
+{
+    if (m_listError == text)
+        return;
+    m_listError = text;
+    emit listErrorChanged();
 }
 
 void RepoController::selectChanges(ChangeSet selection)
@@ -272,17 +335,14 @@ QCoro::Task<CommandResult> RepoController::runReporting(JujutsuCommand command)
 
 QCoro::Task<QList<ChangePtr>> RepoController::logChanges(JujutsuCommand command)
 {
-    QPointer<RepoController> self(this);
-    CommandResult result = co_await run(std::move(command));
-    if (result.isError || !self)
+    // The records are made whole on threads of the pool while jj writes; they reach this
+    // thread as a finished list.
+    auto stream = std::make_shared<LogStream>(m_registrar);
+    const CommandResult result = co_await runCommand(m_repo.folder.url, std::move(command), stream);
+    if (result.isError)
         co_return QList<ChangePtr>();
-    // The records are made whole on a thread of the pool; they reach this thread as a
-    // finished list.
-    const QFuture<QList<ChangePtr>> reading =
-        QtConcurrent::run([text = std::move(result.text), registrar = std::weak_ptr(m_registrar)] {
-            return parseChanges(text, registrar);
-        });
-    co_return co_await reading;
+    stream->finish();
+    co_return stream->takeRecords();
 }
 
 QCoro::Task<QList<ChangePtr>> RepoController::logBookmark(Bookmark bookmark)
@@ -354,15 +414,54 @@ QCoro::Task<> RepoController::loadList(JujutsuCommand command, SidebarSelection 
     QPointer<RepoController> self(this);
     const quint64 load = ++m_listLoadsStarted;
     ++m_listLoads;
-    QList<ChangePtr> changes = co_await logChanges(std::move(command));
+    auto stream = std::make_shared<LogStream>(m_registrar);
+    // Another list than the one shown shows its rows as jj prints them: the first as soon
+    // as they are read, the next ones below them every so often. The list shown is read
+    // again whole and then brought in line with jj, row by row, so that nothing flickers.
+    bool streaming = false;
+    QElapsedTimer sinceRows;
+    if (!(m_shownList && *m_shownList == list)) {
+        stream->onTaken = [this, self, load, &streaming, &sinceRows, stream = stream.get()] {
+            if (!self || load != m_listLoadsStarted)
+                return;
+            if (!streaming) {
+                QList<ChangePtr> first = stream->takeRecords();
+                if (first.isEmpty())
+                    return;
+                streaming = true;
+                sinceRows.start();
+                setListError(QString());
+                beginList(std::move(first));
+            } else if (sinceRows.hasExpired(rowInterval)) {
+                appendChanges(stream->takeRecords());
+                sinceRows.restart();
+            }
+        };
+    }
+    const CommandResult result = co_await runCommand(m_repo.folder.url, std::move(command), stream);
     if (!self)
         co_return;
+    stream->onTaken = nullptr;
     --m_listLoads;
     // A later load asked for another list, or for this one afresh: its list is shown.
     if (load != m_listLoadsStarted)
         co_return;
+    m_shownList = list;
     m_listsBookmark = list.isBookmark();
-    const ChangePtr rewritten = showList(std::move(changes));
+    ChangePtr rewritten;
+    if (result.isError) {
+        setListError(result.text);
+        rewritten = showList({});
+    } else {
+        setListError(QString());
+        stream->finish();
+        if (streaming) {
+            appendChanges(stream->takeRecords());
+            rewritten = settleSelection();
+        } else {
+            rewritten = showList(stream->takeRecords());
+        }
+    }
     if (rewritten)
         co_await loadChangeDetails(rewritten);
 }

@@ -65,6 +65,11 @@ public:
     // one's details and diff.
     void selectChanges(ChangeSet selection);
 
+    // Why the list shown could not be loaded, as jj said it; empty when it was.
+    QString listError() const { return m_listError; }
+    // The list last loaded, when one was.
+    std::optional<SidebarSelection> shownList() const { return m_shownList; }
+
     Json toJson() const;
     // Throws CodingError when "_repo" is missing or malformed.
     static std::unique_ptr<RepoController> fromJson(const Json &json);
@@ -166,6 +171,7 @@ signals:
     void repoChanged();
     // The selected changes are others now.
     void selectionChanged();
+    void listErrorChanged();
 
 private:
     // Stores a new value, showing its list as a new one when it is another.
@@ -174,6 +180,21 @@ private:
     // Shows the list as setChanges does; gives the first selected change when it was
     // rewritten, whose details are to be read again.
     ChangePtr showList(QList<ChangePtr> changes);
+    // What becomes of selected changes that a list does not hold.
+    enum class Unlisted { leave, stay };
+    // The selection moved onto the records listed; selected records of listed commits
+    // take the place of the listed ones.
+    QList<ChangePtr> reselect(QList<ChangePtr> &listed, Unlisted unlisted,
+                              ChangePtr *rewrittenFirst) const;
+    // Says whether the selection is another now.
+    bool storeSelection(const QList<ChangePtr> &selected);
+    // A list that comes in as jj prints it: its first rows, the rows below them, and at its
+    // end the selection settled on what it holds (giving the first selected change when it
+    // was rewritten).
+    void beginList(QList<ChangePtr> changes);
+    void appendChanges(QList<ChangePtr> changes);
+    ChangePtr settleSelection();
+    void setListError(const QString &text);
     // Takes the changes out of the selection.
     void deselect(const QList<ChangePtr> &unlisted);
     QCoro::Task<CommandResult> run(JujutsuCommand command) const;
@@ -194,6 +215,11 @@ private:
     quint64 m_listLoadsStarted = 0;
     // List loads under way.
     int m_listLoads = 0;
+    std::optional<SidebarSelection> m_shownList;
+    QString m_listError;
+    // How often rows that come in below the first ones are added, in milliseconds: each
+    // addition lays the list out again.
+    static constexpr qint64 rowInterval = 250;
 };
 
 size_t qHash(const RepoController &controller, size_t seed = 0);

@@ -8,6 +8,7 @@
 #include "widgets/Card.h"
 
 #include <QDropEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -90,7 +91,7 @@ ChangeList::ChangeList(RepoController *controller, QWidget *parent)
     : QListView(parent), m_controller(controller), m_model(controller->changeListModel()),
       m_card(new MeasuredCard(this)),
       m_sheets(new SheetPresenter(this, [this] { return m_controller.data(); })),
-      m_menu(new QMenu(this))
+      m_menu(new QMenu(this)), m_listError(new QLabel(viewport()))
 {
     // Told before the view hears of the rows, so that its layout finds the sizes kept for
     // the rows where they now stand.
@@ -166,6 +167,24 @@ ChangeList::ChangeList(RepoController *controller, QWidget *parent)
             });
     connect(m_controller, &RepoController::selectionChanged, this,
             [this] { selectRowsOf(m_controller->repo().selectedChanges); });
+
+    // Loads show no alert: a list jj could not give says so quietly, where it would be.
+    m_listError->setTextFormat(Qt::PlainText);
+    m_listError->setWordWrap(true);
+    m_listError->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_listError->setMargin(style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
+    m_listError->setForegroundRole(QPalette::PlaceholderText);
+    m_listError->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    connect(m_controller, &RepoController::listErrorChanged, this, &ChangeList::showListError);
+    showListError();
+}
+
+void ChangeList::showListError()
+{
+    const QString error = m_controller ? m_controller->listError().trimmed() : QString();
+    m_listError->setText(tr("The list could not be read.") + QStringLiteral("\n\n") + error);
+    m_listError->setVisible(!error.isEmpty());
+    m_listError->resize(viewport()->size());
 }
 
 Card *ChangeList::card() const
@@ -238,6 +257,7 @@ void ChangeList::resizeEvent(QResizeEvent *event)
     // Rows wrap at the width: at a new one they are measured and laid out again, which
     // a top-to-bottom list does not do by itself when only its width changed (as when
     // its scroll bar comes or goes).
+    m_listError->resize(viewport()->size());
     const bool widthChanged = event->size().width() != event->oldSize().width();
     if (widthChanged)
         m_card->forgetAllRows();

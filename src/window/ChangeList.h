@@ -10,6 +10,7 @@ class Card;
 class ChangeListModel;
 class MeasuredCard;
 class QAction;
+class QLabel;
 class QMenu;
 class RepoController;
 class SheetPresenter;
@@ -31,6 +32,8 @@ public:
     QMenu *contextMenu() const { return m_menu; }
     QAction *editDescriptionAction() const { return m_editDescription; }
     QAction *removeChangeAction() const { return m_removeChange; }
+    // Says in the list's place why the list could not be read; hidden while it could.
+    QLabel *listErrorLabel() const { return m_listError; }
 
     // Lays the rows out again: at once when nearly every row's height is known, keeping
     // the row the user looks at where it stands; otherwise in batches, a few thousand
@@ -60,6 +63,7 @@ private:
     void showContextMenu(const QPoint &position);
     void keepAnchor();
     void revealSelectedRow();
+    void showListError();
 
     QPointer<RepoController> m_controller;
     ChangeListModel *m_model;
@@ -68,6 +72,7 @@ private:
     QMenu *m_menu;
     QAction *m_editDescription;
     QAction *m_removeChange;
+    QLabel *m_listError;
     // Set while the view shows the controller's selection, which is then no choice of
     // the user's.
     bool m_showingSelection = false;

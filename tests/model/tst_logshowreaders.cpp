@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -38,7 +39,8 @@ QList<QStringList> readByTheRules(const QString &output)
             }
         }
         const QString mark = divergent ? QStringLiteral("divergent") : QString();
-        if (words[at] == u"root()") {
+        static const QRegularExpression rootLine(QStringLiteral("^z+ root\\(\\) 0+( |$)"));
+        if (rootLine.match(lines[line - 1]).hasMatch()) {
             changes.append({id, QString(), QString(), commit, QString(), mark});
             continue;
         }

@@ -614,6 +614,63 @@ private slots:
         QCOMPARE(c->description().left(6), QStringLiteral("Revert")); // describe writes nothing
     }
 
+    void aListComesInAsJjPrintsItAndTheLastAskedForStays()
+    {
+        QTemporaryDir gate;
+        const QString open = gate.filePath(QStringLiteral("open"));
+        // jj's first entries, then the rest once the test opens the gate; the mutable list
+        // answers at once.
+        testing::ScriptedJj jj(
+            QStringLiteral(
+                "case \"$*\" in *::*) printf 'kkkk a@b 2001-02-03 04:05:06 aaaa1111\\nfirst\\n'; "
+                "while [ ! -e '%1' ]; do sleep 0.02; done; "
+                "printf 'llll a@b 2001-02-03 04:05:06 bbbb2222\\nsecond\\n';; "
+                "*) printf 'mmmm a@b 2001-02-03 04:05:06 cccc3333\\nmutable\\n';; esac")
+                .arg(open));
+        auto controller = controllerIn();
+        bool done = false;
+        const auto load = [&]() -> QCoro::Task<> {
+            co_await controller->loadChanges(ChangeCategory::allChanges);
+            done = true;
+        };
+        load();
+        QTRY_COMPARE(testing::changeIds(controller->repo().changes), QStringList({"kkkk"}));
+        QVERIFY(!done);
+        testing::writeFile(open, "");
+        QTRY_VERIFY(done);
+        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"kkkk", "llll"}));
+
+        // Asked for anew and then for another list: the first load, ending last, shows
+        // nothing of its own.
+        QFile::remove(open);
+        done = false;
+        load();
+        QTRY_COMPARE(testing::runningChildProcesses(), 1);
+        QCoro::waitFor(controller->loadChanges(ChangeCategory::mutableChanges));
+        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"mmmm"}));
+        testing::writeFile(open, "");
+        QTRY_VERIFY(done);
+        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"mmmm"}));
+    }
+
+    void aListJjCannotGiveSaysWhy()
+    {
+        FakeJj jj;
+        const QStringList all = testing::argv({"log", "--no-graph", "-r", "::"});
+        jj.fail(all, QStringLiteral("Error: The working copy is stale\n"));
+        auto controller = listing({"aaaa"});
+        QSignalSpy told(controller.get(), &RepoController::listErrorChanged);
+        QCoro::waitFor(controller->loadChanges(ChangeCategory::allChanges));
+        QVERIFY(controller->repo().changes.isEmpty());
+        QCOMPARE(controller->listError(), QStringLiteral("Error: The working copy is stale\n"));
+        QCOMPARE(told.count(), 1);
+        jj.respond(all, testing::logEntry(QStringLiteral("aaaa"), QStringLiteral("1111"),
+                                          QStringLiteral("a")));
+        QCoro::waitFor(controller->loadChanges(ChangeCategory::allChanges));
+        QCOMPARE(controller->listError(), QString());
+        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"aaaa"}));
+    }
+
     void controllerClosedWhileJjRuns()
     {
         testing::ScriptedJj jj(QStringLiteral("sleep 0.2; printf 'a b c d e\\nx\\n'"));

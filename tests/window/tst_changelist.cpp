@@ -6,6 +6,7 @@
 #include "window/ChangeList.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -283,6 +284,23 @@ private slots:
             repo.changes = testing::makeChanges({"new1", "aaaa"});
         });
         QVERIFY(!model->dropMimeData(dragged.get(), Qt::MoveAction, 0, 0, QModelIndex()));
+    }
+
+    void aListJjCannotGiveSaysWhyInItsPlace()
+    {
+        Fixture f;
+        QVERIFY(!f.list.listErrorLabel()->isVisible());
+        f.jj.fail({"log", "--no-graph", "-r", "::"},
+                  QStringLiteral("Error: The working copy is stale"));
+        QCoro::waitFor(f.controller.loadChanges(ChangeCategory::allChanges));
+        QCOMPARE(f.list.model()->rowCount(), 0);
+        QVERIFY(f.list.listErrorLabel()->isVisible());
+        QVERIFY(f.list.listErrorLabel()->text().endsWith(
+            QStringLiteral("Error: The working copy is stale")));
+        f.jj.respond({"log", "--no-graph", "-r", "::"},
+                     logEntry(QStringLiteral("aaaa"), QStringLiteral("1111"), QStringLiteral("a")));
+        QCoro::waitFor(f.controller.loadChanges(ChangeCategory::allChanges));
+        QVERIFY(!f.list.listErrorLabel()->isVisible());
     }
 
     void aReloadMovesTheSelectionToTheListedRecords()
