@@ -7,23 +7,27 @@
 #include "widgets/AsyncButton.h"
 #include "widgets/Card.h"
 
+#include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 // Measuring a row takes under a microsecond for plain text and tens of microseconds for
-// text that needs a full layout (an em dash, CJK): a list with more unmeasured rows than
-// this is laid out in batches of this many, one per turn of the event loop.
-constexpr int unmeasuredLimit = 128;
+// text that needs a full layout (an em dash, CJK). Rows not measured yet are laid out at
+// the height of one line and measured this long at a time, one turn of the event loop
+// after another.
+constexpr std::chrono::milliseconds measuringSlice(4);
 } // namespace
 
 // A card that keeps the size of each row it measured at the list's width, so that a list
 // laid out again measures only the rows whose text changed. The list tells it which rows
-// changed, came, went or moved.
+// changed, came, went or moved. A row it has not measured yet takes the height of one
+// line, until the list has it measured.
 class MeasuredCard : public Card {
 public:
     using Card::Card;
@@ -34,12 +38,36 @@ public:
         const int width = option.rect.width();
         if (width > 0 && row < m_sizes.size() && m_sizes.at(row).width() == width)
             return m_sizes.at(row);
-        const QSize size = Card::sizeHint(option, index);
-        if (width > 0) {
-            keepSizesFor(row + 1);
-            m_sizes[row] = size;
+        m_option = option;
+        return estimate(option);
+    }
+
+    // Measures the rows in the range that have no size yet, at the width the list was laid
+    // out at, until the deadline. Says whether a row took another height than estimated.
+    bool measureRows(const QAbstractItemModel *model, int first, int last,
+                     const QDeadlineTimer &deadline) const
+    {
+        if (m_option.rect.width() <= 0)
+            return false;
+        const int estimated = estimate(m_option).height();
+        bool differs = false;
+        for (int row = std::max(first, 0); row <= last && row < model->rowCount(); ++row) {
+            if (row < m_sizes.size() && m_sizes.at(row).isValid())
+                continue;
+            differs |= measure(m_option, model->index(row, 0)).height() != estimated;
+            if (deadline.hasExpired())
+                break;
         }
-        return size;
+        return differs;
+    }
+
+    // The first row from `from` on that has no size, or -1.
+    int firstUnmeasured(int rows, int from = 0) const
+    {
+        for (int row = from; row < rows; ++row)
+            if (row >= m_sizes.size() || !m_sizes.at(row).isValid())
+                return row;
+        return -1;
     }
 
     void forgetRows(int first, int last)
@@ -69,15 +97,21 @@ public:
     }
     void forgetAllRows() { m_sizes.clear(); }
 
-    qsizetype unmeasured(int rows) const
-    {
-        qsizetype count = std::max<qsizetype>(0, rows - m_sizes.size());
-        for (qsizetype row = 0; row < rows && row < m_sizes.size(); ++row)
-            count += m_sizes.at(row).isValid() ? 0 : 1;
-        return count;
-    }
-
 private:
+    QSize measure(const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        const QSize size = Card::sizeHint(option, index);
+        if (option.rect.width() > 0) {
+            keepSizesFor(index.row() + 1);
+            m_sizes[index.row()] = size;
+        }
+        return size;
+    }
+    static QSize estimate(const QStyleOptionViewItem &option)
+    {
+        return {option.rect.width(),
+                QFontMetrics(option.font).lineSpacing() + 2 * Card::verticalPadding()};
+    }
     void keepSizesFor(qsizetype rows) const
     {
         if (m_sizes.size() < rows)
@@ -85,6 +119,8 @@ private:
     }
 
     mutable QList<QSize> m_sizes;
+    // The option of the list's last layout, which the rows are measured with.
+    mutable QStyleOptionViewItem m_option;
 };
 
 ChangeList::ChangeList(RepoController *controller, QWidget *parent)
@@ -139,10 +175,9 @@ ChangeList::ChangeList(RepoController *controller, QWidget *parent)
     setDefaultDropAction(Qt::MoveAction);
     setDropIndicatorShown(true);
     setResizeMode(Adjust);
-    // The first rows show at once however long the list; the rest is laid out while
-    // the window stays responsive.
-    setLayoutMode(Batched);
-    setBatchSize(unmeasuredLimit);
+    m_measuring.setSingleShot(true);
+    m_measuring.setInterval(0);
+    connect(&m_measuring, &QTimer::timeout, this, &ChangeList::measureSome);
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -194,14 +229,21 @@ Card *ChangeList::card() const
 
 void ChangeList::doItemsLayout()
 {
-    // Laid out at once, the rows above the anchor keep their places unless their own
-    // heights changed, and the anchor is scrolled back to where it stood. A list that
-    // is mostly unmeasured (new, or at a new width) starts again from its top.
-    const bool measured = m_card->unmeasured(m_model->rowCount()) <= unmeasuredLimit;
-    setLayoutMode(measured ? SinglePass : Batched);
+    // Rows not measured yet are laid out a line high, so that every row has its place at
+    // once however long the list; the rows in view are then measured and, where one took
+    // another height, laid out again. The row the user looks at is scrolled back to
+    // where it stood, so rows that change or come in elsewhere never move it.
     const bool wasLayingOut = std::exchange(m_layingOut, true);
     QListView::doItemsLayout();
-    if (measured && m_anchor.isValid()) {
+    const QRect shown = viewport()->rect();
+    const int rows = m_model->rowCount();
+    const int first = std::max(0, indexAt(shown.topLeft()).row());
+    int last = first;
+    while (last + 1 < rows && visualRect(m_model->index(last + 1, 0)).top() <= shown.bottom())
+        ++last;
+    if (m_card->measureRows(m_model, first, last, QDeadlineTimer::Forever))
+        QListView::doItemsLayout();
+    if (m_anchor.isValid()) {
         const QRect anchor = visualRect(m_anchor);
         if (anchor.isValid())
             verticalScrollBar()->setValue(verticalScrollBar()->value() + anchor.top() -
@@ -209,6 +251,21 @@ void ChangeList::doItemsLayout()
     }
     m_layingOut = wasLayingOut;
     keepAnchor();
+    if (m_card->firstUnmeasured(m_model->rowCount()) >= 0)
+        m_measuring.start();
+}
+
+void ChangeList::measureSome()
+{
+    // The rest of the rows, from the top, a slice at a time.
+    const int rows = m_model->rowCount();
+    const int from = m_card->firstUnmeasured(rows);
+    if (from < 0)
+        return;
+    if (m_card->measureRows(m_model, from, rows - 1, QDeadlineTimer(measuringSlice)))
+        scheduleDelayedItemsLayout();
+    else if (m_card->firstUnmeasured(rows, from) >= 0)
+        m_measuring.start();
 }
 
 void ChangeList::keepAnchor()

@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QTimer>
 
 class Card;
 class ChangeListModel;
@@ -35,9 +36,8 @@ public:
     // Says in the list's place why the list could not be read; hidden while it could.
     QLabel *listErrorLabel() const { return m_listError; }
 
-    // Lays the rows out again: at once when nearly every row's height is known, keeping
-    // the row the user looks at where it stands; otherwise in batches, a few thousand
-    // rows per turn of the event loop.
+    // Lays the rows out again, keeping the row the user looks at where it stands; rows
+    // not measured yet are measured a few milliseconds at a time afterwards.
     void doItemsLayout() override;
 
 signals:
@@ -63,6 +63,7 @@ private:
     void showContextMenu(const QPoint &position);
     void keepAnchor();
     void revealSelectedRow();
+    void measureSome();
     void showListError();
 
     QPointer<RepoController> m_controller;
@@ -83,6 +84,7 @@ private:
     QPersistentModelIndex m_anchor;
     int m_anchorTop = 0;
     bool m_layingOut = false;
+    QTimer m_measuring;
     // The first selected row, brought into view once the list shows and that row has
     // its place, unless the user moves first.
     bool m_revealPending = false;

@@ -222,6 +222,35 @@ private slots:
         QCOMPARE(clickedRowTop(2501), top);
     }
 
+    void rowsAddedBelowLeaveTheRowsInViewWhereTheyAre()
+    {
+        Fixture f;
+        QStringList ids;
+        for (int i = 0; i < 3000; ++i)
+            ids.append(QStringLiteral("r%1").arg(i, 4, 10, QLatin1Char('0')));
+        f.controller.setChanges(testing::makeChanges(ids));
+        QTRY_VERIFY(f.list.visualRect(f.row(2999)).isValid());
+        f.click(1500);
+        f.list.scrollTo(f.row(1500), QAbstractItemView::PositionAtCenter);
+        const int top = f.list.visualRect(f.row(1500)).top();
+
+        // Rows come in below, as a list jj still prints does, a few thousand at a time.
+        for (int round = 0; round < 3; ++round) {
+            QStringList more;
+            for (int i = 0; i < 4000; ++i)
+                more.append(QStringLiteral("m%1-%2").arg(round).arg(i));
+            f.controller.insertChanges(f.list.model()->rowCount(), testing::makeChanges(more));
+            for (int turn = 0; turn < 20; ++turn) {
+                QCoreApplication::processEvents();
+                QCOMPARE(f.list.visualRect(f.row(1500)).top(), top);
+            }
+        }
+        QTRY_VERIFY(f.list.visualRect(f.row(14999)).isValid());
+        QCOMPARE(f.list.visualRect(f.row(1500)).top(), top);
+        QCOMPARE(f.list.selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(f.list.selectionModel()->selectedRows().first().row(), 1500);
+    }
+
     void rowsTakeTheHeightTheirTextNeedsAtTheListsWidth()
     {
         Fixture f;
