@@ -1,13 +1,17 @@
-# Run by the test "install": installs the build BUILD_DIR into a prefix of its own under
-# WORK_DIR (with a space in its path, which the desktop entry must quote), checks what was
-# put there, then runs the installed uninstaller and checks that nothing is left.
+# Run by the test "install": installs the build BUILD_DIR twice, as an update would, into a
+# prefix of its own under WORK_DIR (with a space in its path, which the desktop entry must
+# quote), checks what was put there, then runs the installed uninstaller and checks that
+# it left only the folder bin, which was there before, empty.
 set(prefix "${WORK_DIR}/a prefix")
 file(REMOVE_RECURSE "${WORK_DIR}")
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --strip
-    OUTPUT_QUIET RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "cmake --install failed")
-endif()
+file(MAKE_DIRECTORY "${prefix}/bin")
+foreach(time first second)
+    execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --strip
+        OUTPUT_QUIET RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "cmake --install failed the ${time} time")
+    endif()
+endforeach()
 
 foreach(file bin/ostrel share/applications/ostrel.desktop
         share/icons/hicolor/scalable/apps/ostrel.svg
@@ -44,7 +48,7 @@ endif()
 
 execute_process(COMMAND ${prefix}/share/ostrel/uninstall OUTPUT_QUIET RESULT_VARIABLE result)
 file(GLOB_RECURSE left LIST_DIRECTORIES true "${prefix}/*")
-if(NOT result EQUAL 0 OR left)
+if(NOT result EQUAL 0 OR NOT left STREQUAL "${prefix}/bin")
     message(FATAL_ERROR "the uninstaller left: ${left}")
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
