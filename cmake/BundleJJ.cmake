@@ -19,8 +19,9 @@ else()
         OUTPUT_VARIABLE _ostrel_jj_source OUTPUT_STRIP_TRAILING_WHITESPACE
         RESULT_VARIABLE _ostrel_fetch_result)
     if(NOT _ostrel_fetch_result EQUAL 0)
-        message(FATAL_ERROR "Could not fetch the pinned jj (see above); "
-                            "or configure with -DOSTREL_JJ=<a jj executable>")
+        message(FATAL_ERROR "Could not fetch the pinned jj into the cache folder (see above). "
+                            "XDG_CACHE_HOME chooses another cache folder; or configure with "
+                            "-DOSTREL_JJ=<a jj executable>")
     endif()
     get_filename_component(_ostrel_jj_cache "${_ostrel_jj_source}" DIRECTORY)
     set(_ostrel_jj_notice ${_ostrel_jj_cache}/NOTICE)

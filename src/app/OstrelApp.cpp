@@ -12,6 +12,7 @@
 #include "dialogs/MessageBoxAlerts.h"
 #include "dialogs/WindowOpener.h"
 #include "model/RepoController.h"
+#include "widgets/Icons.h"
 #include "widgets/Preparation.h"
 #include "window/FocusedValues.h"
 #include "window/RepoView.h"
@@ -118,6 +119,9 @@ int OstrelApp::main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
     QApplication::setApplicationVersion(platform::Updater::applicationVersion().toString());
+    // Names the window's desktop entry for compositors, and gives task switchers its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ostrel"));
+    QApplication::setWindowIcon(icons::applicationIcon());
     platform::installMessageBoxAlerts();
     OstrelApp app;
     app.launch();

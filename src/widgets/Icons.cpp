@@ -1,5 +1,8 @@
 #include "widgets/Icons.h"
 
+#include "model/Resources.h"
+
+#include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 
@@ -65,6 +68,16 @@ QIcon symbol(const QString &name)
         icon = fallbackSymbol(name);
     made.insert(name, icon);
     return icon;
+}
+
+QIcon applicationIcon()
+{
+    const QString installed =
+        platform::resourceFolder() + QStringLiteral("/../icons/hicolor/scalable/apps/ostrel.svg");
+    if (QFileInfo::exists(installed))
+        return QIcon(installed);
+    initIconResources();
+    return QIcon(QStringLiteral(":/icons/ostrel.svg"));
 }
 
 } // namespace icons

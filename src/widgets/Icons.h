@@ -17,4 +17,8 @@ QStringList symbolNames();
 // The application's own drawing of a symbol, whatever the theme holds.
 QIcon fallbackSymbol(const QString &name);
 
+// The application's icon for its windows: the one installed beside the program, which the
+// desktop entry names too, else the copy built into the program.
+QIcon applicationIcon();
+
 } // namespace icons
