@@ -21,6 +21,7 @@ RepoController::RepoController(Repo repo, QObject *parent)
     : QObject(parent), m_repo(std::move(repo)),
       m_rows(new ChangeListModel(&m_repo.changes, m_registrar.get(), this))
 {
+    connect(this, &RepoController::selectionChanged, this, [this] { ++m_selections; });
     for (const ChangePtr &change : std::as_const(m_repo.changes))
         change->setRegistrar(m_registrar);
     for (const ChangePtr &change : m_repo.selectedChanges)
@@ -466,6 +467,17 @@ QCoro::Task<> RepoController::loadList(JujutsuCommand command, SidebarSelection 
         co_await loadChangeDetails(rewritten);
 }
 
+QCoro::Task<> RepoController::catchUp(Refs refs)
+{
+    // What jj did may reach further than the update made at once: the list shown and
+    // the details of the selected changes are read again.
+    QPointer<RepoController> self(this);
+    if (m_shownList)
+        co_await loadChanges(*m_shownList);
+    if (self && refs == Refs::reload && m_refsLoaded)
+        co_await loadBookmarksAndRemotes();
+}
+
 QCoro::Task<> RepoController::insertWorkingCopy()
 {
     // A new working copy is no ancestor of any bookmark, so a bookmark's list never
@@ -509,6 +521,8 @@ QCoro::Task<> RepoController::commit(QString description)
             m_repo.changes.at(row)->setDescription(description);
     }
     co_await insertWorkingCopy();
+    if (self)
+        co_await catchUp(Refs::stay);
 }
 
 QCoro::Task<Remote> RepoController::addRemote(QString name, QString address)
@@ -537,21 +551,32 @@ QCoro::Task<> RepoController::addChange()
     QPointer<RepoController> self(this);
     const CommandResult result = co_await run(JujutsuCommand::addChange());
     // A failed `jj new` made no working copy; nothing to list.
-    if (!result.isError && self)
-        co_await insertWorkingCopy();
+    if (result.isError || !self)
+        co_return;
+    co_await insertWorkingCopy();
+    if (self)
+        co_await catchUp(Refs::stay);
 }
 
 QCoro::Task<> RepoController::merge(ChangeSet changes)
 {
     QPointer<RepoController> self(this);
     const CommandResult result = co_await runReporting(JujutsuCommand::merge(std::move(changes)));
-    if (!result.isError && self)
-        co_await insertWorkingCopy();
+    if (result.isError || !self)
+        co_return;
+    co_await insertWorkingCopy();
+    if (self)
+        co_await catchUp(Refs::stay);
 }
 
 QCoro::Task<> RepoController::pull()
 {
-    co_await runReporting(JujutsuCommand::pull());
+    QPointer<RepoController> self(this);
+    const CommandResult result = co_await runReporting(JujutsuCommand::pull());
+    // The list shown stays as it was: a reload is the caller's to ask for. The remote
+    // bookmarks may have moved.
+    if (!result.isError && self && m_refsLoaded)
+        co_await loadBookmarksAndRemotes();
 }
 
 QCoro::Task<> RepoController::trackBookmark(QString bookmark, Remote remote)
@@ -584,6 +609,7 @@ QCoro::Task<> RepoController::loadChangeLog()
 
 QCoro::Task<> RepoController::loadBookmarksAndRemotes()
 {
+    m_refsLoaded = true;
     QPointer<RepoController> self(this);
     QList<Bookmark> bookmarks = co_await listBookmarks();
     if (!self)
@@ -613,7 +639,9 @@ QCoro::Task<> RepoController::refreshSelectedChangeDiffs()
         co_return;
     m_refreshing = true;
     QPointer<RepoController> self(this);
+    const quint64 selection = m_selections;
     const ChangeSet snapshot = m_repo.selectedChanges;
+    // The first selected change first: its diff is the one shown.
     for (const ChangePtr &change : snapshot) {
         // A diff that succeeds is stored through the silent setter, so an unchanged text
         // redraws nothing; a failed one (a change abandoned meanwhile) leaves what is
@@ -621,6 +649,10 @@ QCoro::Task<> RepoController::refreshSelectedChangeDiffs()
         co_await change->diff(m_repo.folder);
         if (!self)
             co_return;
+        // Changes the user no longer looks at are not read; the next round reads those
+        // the user does.
+        if (m_selections != selection)
+            break;
     }
     m_refreshing = false;
 }
@@ -646,6 +678,7 @@ QCoro::Task<> RepoController::addCurrentBookmark(QString name)
         co_return;
     modifyRepo([&](Repo &repo) { repo.bookmarks.append(bookmark); });
     modifyRepo([&](Repo &repo) { repo.currentBookmark = bookmark; });
+    co_await catchUp(Refs::reload);
 }
 
 QCoro::Task<> RepoController::addCurrentRemote(QString name, QString address)
@@ -663,6 +696,7 @@ QCoro::Task<> RepoController::addCurrentRemote(QString name, QString address)
         co_return;
     modifyRepo([&](Repo &repo) { repo.remotes.append(remote); });
     modifyRepo([&](Repo &repo) { repo.currentRemote = remote; });
+    co_await catchUp(Refs::reload);
 }
 
 QCoro::Task<std::optional<QString>> RepoController::loadFirstSelectedDescription()
@@ -693,6 +727,8 @@ QCoro::Task<> RepoController::describeFirstSelected(QString text)
         co_return;
     }
     change->setDescription(text);
+    if (self)
+        co_await catchUp(Refs::stay);
 }
 
 QCoro::Task<> RepoController::pushCurrentBookmark()
@@ -708,6 +744,8 @@ QCoro::Task<> RepoController::pushCurrentBookmark()
     // working copy, or none. A working copy with several parents names none of them,
     // and jj says so.
     co_await push(QStringLiteral("@-"), m_repo.currentBookmark->name, *m_repo.currentRemote);
+    if (self)
+        co_await catchUp(Refs::reload);
 }
 
 QCoro::Task<>
@@ -733,6 +771,7 @@ QCoro::Task<> RepoController::removeSelectedChanges(Removal removal)
         co_return;
     const ChangeSet removed = removal == Removal::abandoned ? abandoned : m_repo.selectedChanges;
     removeListedChanges(removed);
+    co_await catchUp(Refs::stay);
 }
 
 QCoro::Task<> RepoController::rebaseAndMoveChanges(QList<qsizetype> sourceOffsets,
@@ -766,6 +805,7 @@ QCoro::Task<> RepoController::rebaseAndMoveChanges(QList<qsizetype> sourceOffset
     const qsizetype to = now.find(*target);
     if (to >= 0)
         moveChanges(sources, to);
+    co_await catchUp(Refs::stay);
 }
 
 void RepoController::removeListedChanges(const ChangeSet &changes)
@@ -776,7 +816,8 @@ void RepoController::removeListedChanges(const ChangeSet &changes)
     QList<qsizetype> removed;
     QList<ChangePtr> records;
     for (const ChangePtr &change : changes) {
-        const qsizetype row = index.find(change->changeId());
+        // A divergent change is the row of its commit; another row shares its id.
+        const qsizetype row = index.find(*change);
         const auto place = std::lower_bound(removed.begin(), removed.end(), row);
         if (row < 0 || (place != removed.end() && *place == row))
             continue;

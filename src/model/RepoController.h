@@ -203,6 +203,11 @@ private:
     QCoro::Task<CommandResult> runReporting(JujutsuCommand command);
     QCoro::Task<QList<ChangePtr>> logChanges(JujutsuCommand command);
     QCoro::Task<> insertWorkingCopy();
+    // Whether an operation may have moved bookmarks or remotes.
+    enum class Refs { stay, reload };
+    // Brings the list shown, the selected changes' details and, when asked, the bookmark
+    // and remote lists in line with what jj holds after an operation.
+    QCoro::Task<> catchUp(Refs refs);
     QCoro::Task<> loadList(JujutsuCommand command, SidebarSelection list);
 
     std::shared_ptr<ChangeRegistrar> m_registrar = std::make_shared<ChangeRegistrar>();
@@ -211,6 +216,10 @@ private:
     // The list last loaded is a bookmark's ancestors, which no new change joins.
     bool m_listsBookmark = false;
     bool m_refreshing = false;
+    // Counts the selections made, for work that holds while the selection does.
+    quint64 m_selections = 0;
+    // The sidebar has loaded the bookmark and remote lists.
+    bool m_refsLoaded = false;
     // Counts the list loads started: a load writes its list only while it is the last.
     quint64 m_listLoadsStarted = 0;
     // List loads under way.

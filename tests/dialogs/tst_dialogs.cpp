@@ -208,7 +208,8 @@ void TestDialogs::addBookmarkAppendsAndSelects()
     QTest::keyClick(dialog->nameField(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(w.closed(), jjTimeout);
 
-    QCOMPARE(m_jj->commands(), QList<QStringList>({args({"bookmark", "create", "feature"})}));
+    QCOMPARE(testing::operationsOf(m_jj->commands()),
+             QList<QStringList>({args({"bookmark", "create", "feature"})}));
     const Repo repo = w.controller.repo();
     QCOMPARE(repo.bookmarks.size(), 1);
     QCOMPARE(repo.bookmarks.last().name, QStringLiteral("feature"));
@@ -268,7 +269,7 @@ void TestDialogs::addRemoteKeepsTheAddress()
         QTest::keyClicks(dialog->locationField(), QStringLiteral("  ") + address + u' ');
         QTest::keyClick(dialog->locationField(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(w.closed(), jjTimeout);
-        QCOMPARE(m_jj->commands(),
+        QCOMPARE(testing::operationsOf(m_jj->commands()),
                  QList<QStringList>({{QStringLiteral("git"), QStringLiteral("remote"),
                                       QStringLiteral("add"), name, address}}));
         QCOMPARE(w.controller.repo().currentRemote->name, name);
@@ -356,7 +357,7 @@ void TestDialogs::commitWithMultiLineMessage()
     QTRY_VERIFY_WITH_TIMEOUT(w.closed(), jjTimeout);
 
     const QList<QStringList> commands = m_jj->commands();
-    QCOMPARE(commands.size(), 3);
+    QCOMPARE(testing::operationsOf(commands).size(), 1);
     QCOMPARE(commands[0],
              QStringList({QStringLiteral("commit"), QStringLiteral("--message=") + message}));
     QCOMPARE(storedDescription(folder, QStringLiteral("@-")), message);
@@ -364,7 +365,13 @@ void TestDialogs::commitWithMultiLineMessage()
     QCOMPARE(commands[2], args({"log", "--no-graph", "-r", "@"}));
     const Repo repo = w.controller.repo();
     QCOMPARE(repo.changes.at(1)->changeId(), oldTop);
-    QCOMPARE(repo.changes.at(1)->description(), message);
+    // The list read again shows the commit jj made, with its first line as the log has it.
+    QCOMPARE(repo.changes.at(1)->description(), message.section(u'\n', 0, 0));
+    QCOMPARE(
+        repo.changes.at(1)->commitHash(),
+        testing::runJj(folder, {QStringLiteral("log"), QStringLiteral("--no-graph"),
+                                QStringLiteral("-r"), QStringLiteral("@-"), QStringLiteral("-T"),
+                                QStringLiteral("commit_id.shortest(8)")}));
     QVERIFY(repo.changes.at(0)->changeId() != oldTop);
 }
 
@@ -396,7 +403,7 @@ void TestDialogs::editDescriptionWritesBack()
     QTRY_VERIFY_WITH_TIMEOUT(w.closed(), jjTimeout);
 
     const QString text = QStringLiteral("Explain the project\nin a README");
-    QCOMPARE(m_jj->commands(),
+    QCOMPARE(testing::operationsOf(m_jj->commands()),
              QList<QStringList>({{QStringLiteral("describe"), QStringLiteral("-m"), text,
                                   QStringLiteral("-r"), first->changeId()}}));
     QCOMPARE(first->description(), text);
@@ -541,7 +548,7 @@ void TestDialogs::pushTracksThenPushes()
     QTest::mouseClick(dialog->actionButton()->button(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(w.closed(), jjTimeout);
 
-    const QList<QStringList> commands = m_jj->commands();
+    const QList<QStringList> commands = testing::operationsOf(m_jj->commands());
     QCOMPARE(commands.size(), 3);
     QCOMPARE(commands[0], args({"bookmark", "track", "main@origin"}));
     QCOMPARE(commands[1], args({"bookmark", "set", "main", "--allow-backwards", "-r", "@-"}));

@@ -126,6 +126,47 @@ private:
 
     void makeHistory() { testing::makeHistory(m_path); }
 
+    // The rows of the list shown, as change id and commit id, each as short as jj's
+    // shortest ids (a record filled by `jj show` holds them in full), and what jj lists.
+    QStringList shownRows()
+    {
+        QStringList rows;
+        for (const ChangePtr &change : m_controller->repo().changes)
+            rows.append(jjAt(change->commitHash(), QStringLiteral("change_id.shortest(8)")) ==
+                                change->changeId().left(8)
+                            ? change->changeId().left(8) + u' ' + change->commitHash().left(8)
+                            : change->changeId() + u' ' + change->commitHash());
+        return rows;
+    }
+    QStringList jjRows()
+    {
+        QStringList rows = jj({QStringLiteral("log"), QStringLiteral("--no-graph"),
+                               QStringLiteral("-r"), QStringLiteral("::"), QStringLiteral("-T"),
+                               QStringLiteral("change_id.shortest(8) ++ \" \" ++ "
+                                              "commit_id.shortest(8) ++ \"\\n\"")})
+                               .split(u'\n');
+        rows.removeLast();
+        return rows;
+    }
+    // The details shown are of a commit jj has: the first selected change's.
+    bool detailsAreOfACommitJjHas()
+    {
+        const ChangePtr shown = m_controller->repo().selectedChanges.first();
+        return !shown || jjAt(shown->commitHash(), QStringLiteral("commit_id"))
+                             .startsWith(shown->commitHash());
+    }
+    void select(const QStringList &revisions)
+    {
+        QList<ChangePtr> selected;
+        for (const QString &revision : revisions) {
+            const QString id = jjAt(revision, QStringLiteral("change_id.shortest(8)"));
+            for (const ChangePtr &change : m_controller->repo().changes)
+                if (change->changeId() == id)
+                    selected.append(change);
+        }
+        m_controller->selectChanges(ChangeSet::fromList(selected));
+    }
+
 private slots:
     void init()
     {
@@ -435,6 +476,38 @@ private slots:
         m_controller->modifyRepo([&](Repo &repo) { repo.selectedChanges = ChangeSet{change}; });
         QCoro::waitFor(m_controller->addBookmark(QStringLiteral("-x")));
         QCOMPARE(QCoro::waitFor(m_controller->listBookmarks()).value(0).name, QStringLiteral("-x"));
+    }
+
+    void operationsLeaveTheWindowAsJjHoldsIt()
+    {
+        makeHistory();
+        QCoro::waitFor(m_controller->loadChanges(ChangeCategory::allChanges));
+        QCOMPARE(shownRows(), jjRows());
+
+        // jj drops the empty working copy it leaves for the merge.
+        select({QStringLiteral("@-"), QStringLiteral("@--")});
+        QCoro::waitFor(m_controller->merge(m_controller->repo().selectedChanges));
+        QCOMPARE(shownRows(), jjRows());
+        // Removing the working copy makes a new one.
+        select({QStringLiteral("@")});
+        QCoro::waitFor(
+            m_controller->removeSelectedChanges(RepoController::Removal::selectedAfterwards));
+        QCOMPARE(shownRows(), jjRows());
+        QVERIFY(m_controller->repo().selectedChanges.isEmpty());
+
+        write(QStringLiteral("b.txt"), "b\n");
+        QCoro::waitFor(m_controller->commit(QStringLiteral("Add b")));
+        QCOMPARE(shownRows(), jjRows());
+        select({QStringLiteral("@-")});
+        QCoro::waitFor(m_controller->describeFirstSelected(QStringLiteral("Add b, described")));
+        QCOMPARE(shownRows(), jjRows());
+        QTRY_VERIFY(detailsAreOfACommitJjHas());
+        QCOMPARE(stored(QStringLiteral("@-")), QStringLiteral("Add b, described\n"));
+        // Moved below the change it was above.
+        const qsizetype row = shownRows().indexOf(jjRows().at(jjRows().indexOf(shownRows().at(1))));
+        QCoro::waitFor(m_controller->rebaseAndMoveChanges({row}, row + 2));
+        QCOMPARE(shownRows(), jjRows());
+        QTRY_VERIFY(detailsAreOfACommitJjHas());
     }
 
     void pinnedDisplaySettingsWin()

@@ -116,12 +116,14 @@ private slots:
         // A new working copy is no ancestor of the bookmark.
         QCoro::waitFor(controller->addChange());
         QCoro::waitFor(controller->merge(ChangeSet{controller->repo().changes[0]}));
-        QCOMPARE(jj.calls(),
-                 (QList<QStringList>{testing::argv({"new"}),
-                                     testing::argv({"new", "-r", "base", "-m", "Merge"})}));
+        // Each operation reads the list shown again.
+        QCOMPARE(jj.calls(), (QList<QStringList>{
+                                 testing::argv({"new"}), ancestors,
+                                 testing::argv({"new", "-r", "base", "-m", "Merge"}), ancestors}));
         QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"base"}));
 
         QCoro::waitFor(controller->loadChanges(ChangeCategory::myChanges));
+        jj.respond(testing::argv({"log", "--no-graph", "-r", "mine()"}), workingCopyLog);
         QCoro::waitFor(controller->addChange());
         QCOMPARE(testing::changeIds(controller->repo().changes).first(), QStringLiteral("newwc"));
         QVERIFY(alerts.alerts.isEmpty());

@@ -43,6 +43,20 @@ QStringList argv(std::initializer_list<const char *> arguments)
     return out;
 }
 
+QList<QStringList> operationsOf(const QList<QStringList> &runs)
+{
+    QList<QStringList> found;
+    for (const QStringList &run : runs) {
+        const QString verb = run.value(0);
+        const bool read = verb == u"log" || verb == u"show" || verb == u"diff" ||
+                          run.mid(0, 2) == QStringList({"bookmark", "list"}) ||
+                          run.mid(0, 3) == QStringList({"git", "remote", "list"});
+        if (!read)
+            found << run;
+    }
+    return found;
+}
+
 QString sample(const QString &name)
 {
     QFile file(QStringLiteral(OSTREL_SAMPLES_DIR "/") + name);

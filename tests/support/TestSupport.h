@@ -25,6 +25,11 @@ QList<ChangePtr> makeChanges(const QStringList &ids);
 // An argument vector from literals.
 QStringList argv(std::initializer_list<const char *> arguments);
 
+// The jj runs among the given ones that can change a repository: the reads that bring a
+// window in line with it afterwards (logs, shows, diffs, the bookmark and remote lists)
+// are left out.
+QList<QStringList> operationsOf(const QList<QStringList> &runs);
+
 // Reads a file of the captured jj samples.
 QString sample(const QString &name);
 QStringList sampleNames(const QString &prefix);

@@ -125,12 +125,17 @@ private slots:
         f.jj.clearCalls();
         f.jj.respond({"log", "--no-graph", "-r", "@"},
                      logEntry(QStringLiteral("nnnn"), QStringLiteral("9999"), QString()));
+        // The list read again once jj made the change holds it too.
+        f.jj.respond(
+            allChangesLog,
+            logEntry(QStringLiteral("nnnn"), QStringLiteral("9999"), QString()) +
+                logEntry(QStringLiteral("aaaa"), QStringLiteral("1111"), QStringLiteral("newest")));
         f.jj.delay({"new"}, 0.3);
         QAbstractButton *add = f.view.addChangeButton()->button();
         add->click();
         QVERIFY(!add->isEnabled());
         QTRY_VERIFY(add->isEnabled());
-        QCOMPARE(testing::changeIds(f.controller.repo().changes).first(), QStringLiteral("nnnn"));
+        QCOMPARE(testing::changeIds(f.controller.repo().changes), QStringList({"nnnn", "aaaa"}));
 
         f.jj.fail({"git", "fetch"}, QStringLiteral("Error: no remote"));
         f.jj.clearCalls();

@@ -153,9 +153,10 @@ private slots:
         f.jj.clear();
         QCoro::waitFor(
             f.controller->removeSelectedChanges(RepoController::Removal::selectedAfterwards));
-        QCOMPARE(f.jj.commands().size(), 1);
-        QCOMPARE(f.jj.commands().first().mid(0, 2), QStringList({"abandon", "-r"}));
-        QCOMPARE(f.jj.commands().first().size(), 4);
+        const QList<QStringList> operations = testing::operationsOf(f.jj.commands());
+        QCOMPARE(operations.size(), 1);
+        QCOMPARE(operations.first().mid(0, 2), QStringList({"abandon", "-r"}));
+        QCOMPARE(operations.first().size(), 4);
         QCOMPARE(descriptions(f.controller->repo().changes),
                  QStringList({"(empty) (no description set)", "third 100% *bold* <b>&</b>", ""}));
         QVERIFY(f.alerts.alerts.isEmpty());
@@ -202,8 +203,9 @@ private slots:
         QTRY_COMPARE(descriptions(f.controller->repo().changes),
                      QStringList({"(empty) (no description set)", "first",
                                   "third 100% *bold* <b>&</b>", "second", ""}));
-        QCOMPARE(f.jj.commands().size(), 1);
-        QCOMPARE(f.jj.commands().first().first(), QStringLiteral("rebase"));
+        const QList<QStringList> operations = testing::operationsOf(f.jj.commands());
+        QCOMPARE(operations.size(), 1);
+        QCOMPARE(operations.first().first(), QStringLiteral("rebase"));
         QVERIFY(f.alerts.alerts.isEmpty());
         const QStringList log = testing::runJj(f.repo, {"log", "--no-graph"}).split(u'\n');
         QVERIFY(log.indexOf(QStringLiteral("first")) <
