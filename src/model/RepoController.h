@@ -84,7 +84,8 @@ public:
     QCoro::Task<> merge(ChangeSet changes);
     QCoro::Task<> pull();
     QCoro::Task<> trackBookmark(QString bookmark, Remote remote);
-    // Points the bookmark at the revision, then pushes it; a failed move pushes nothing.
+    // Moves the bookmark forward to the revision, then pushes it. A move jj refuses (one
+    // backwards or sideways, which would rewrite what the remote holds) pushes nothing.
     QCoro::Task<> push(QString revision, QString bookmark, Remote remote);
 
     // Operations that the views start, each with the list updates that follow it.

@@ -208,7 +208,8 @@ void TestDialogs::addBookmarkAppendsAndSelects()
     QTest::keyClick(dialog->nameField(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(w.closed(), jjTimeout);
 
-    QCOMPARE(m_jj->commands(), QList<QStringList>({args({"bookmark", "create", "feature"})}));
+    QCOMPARE(m_jj->commands(),
+             QList<QStringList>({args({"bookmark", "create", "feature", "-r", "@-"})}));
     const Repo repo = w.controller.repo();
     QCOMPARE(repo.bookmarks.size(), 1);
     QCOMPARE(repo.bookmarks.last().name, QStringLiteral("feature"));
@@ -517,7 +518,7 @@ void TestDialogs::pushTracksThenPushes()
              0);
     testing::runJj(folder, {QStringLiteral("git"), QStringLiteral("remote"), QStringLiteral("add"),
                             QStringLiteral("origin"), remote});
-    testing::runJj(folder, args({"bookmark", "create", "main"}));
+    testing::runJj(folder, args({"bookmark", "create", "main", "-r", "@-"}));
     Window w(folder);
     w.load();
     const QList<Bookmark> bookmarks = QCoro::waitFor(w.controller.listBookmarks());
@@ -544,7 +545,7 @@ void TestDialogs::pushTracksThenPushes()
     const QList<QStringList> commands = m_jj->commands();
     QCOMPARE(commands.size(), 3);
     QCOMPARE(commands[0], args({"bookmark", "track", "main@origin"}));
-    QCOMPARE(commands[1], args({"bookmark", "set", "main", "--allow-backwards", "-r", "@-"}));
+    QCOMPARE(commands[1], args({"bookmark", "set", "main", "-r", "@-"}));
     QCOMPARE(commands[2], args({"git", "push", "--remote", "origin", "-b", "main"}));
 
     QProcess git;
@@ -577,8 +578,7 @@ void TestDialogs::failedPushCommandsAlertOnceEach()
     QCOMPARE(m_alerts->alerts[0].message, QStringLiteral("Error running command"));
     QCOMPARE(m_alerts->alerts[0].informative,
              QStringLiteral("failed: bookmark track main@nowhere\n"));
-    QCOMPARE(m_alerts->alerts[1].informative,
-             QStringLiteral("failed: bookmark set main --allow-backwards -r @-\n"));
+    QCOMPARE(m_alerts->alerts[1].informative, QStringLiteral("failed: bookmark set main -r @-\n"));
 }
 
 void TestDialogs::cloneOpensWindowForDestination()

@@ -453,9 +453,10 @@ private slots:
         controller->modifyRepo([&](Repo &repo) { repo.selectedChanges = ChangeSet{selected}; });
         const Bookmark pointed = QCoro::waitFor(controller->addBookmark(QStringLiteral("b2")));
         QCOMPARE(pointed.latestChange, selected);
-        QCOMPARE(jj.calls().last(), testing::argv({"bookmark", "create", "b2"}));
+        QCOMPARE(jj.calls().last(), testing::argv({"bookmark", "create", "b2", "-r", "@-"}));
 
-        jj.fail(testing::argv({"bookmark", "create", "b2"}), QStringLiteral("Error: exists\n"));
+        jj.fail(testing::argv({"bookmark", "create", "b2", "-r", "@-"}),
+                QStringLiteral("Error: exists\n"));
         const Bookmark failed = QCoro::waitFor(controller->addBookmark(QStringLiteral("b2")));
         QCOMPARE(failed.name, QStringLiteral("b2"));
         QVERIFY(failed.latestChange->changeId().isEmpty());
@@ -466,8 +467,7 @@ private slots:
     {
         FakeJj jj;
         AlertRecorder alerts;
-        const QStringList set =
-            testing::argv({"bookmark", "set", "main", "--allow-backwards", "-r", "@-"});
+        const QStringList set = testing::argv({"bookmark", "set", "main", "-r", "@-"});
         const QStringList push = testing::argv({"git", "push", "--remote", "origin", "-b", "main"});
         auto controller = controllerIn();
         const Remote origin{QStringLiteral("origin"), QUrl::fromLocalFile(QStringLiteral("/r"))};
