@@ -271,8 +271,12 @@ QCoro::Task<Bookmark> RepoController::addBookmark(QString name)
 {
     QPointer<RepoController> self(this);
     const CommandResult result = co_await run(JujutsuCommand::addBookmark(name));
+    if (result.isError) {
+        co_await platform::showErrorAlert(result.text, self);
+        co_return Bookmark{QString(), std::make_shared<Change>()};
+    }
     Bookmark bookmark{name, std::make_shared<Change>()};
-    if (!result.isError && self && !m_repo.selectedChanges.isEmpty())
+    if (self && !m_repo.selectedChanges.isEmpty())
         bookmark.latestChange = m_repo.selectedChanges.first();
     co_return bookmark;
 }
@@ -461,7 +465,8 @@ QCoro::Task<> RepoController::addCurrentBookmark(QString name)
 {
     QPointer<RepoController> self(this);
     const Bookmark bookmark = co_await addBookmark(std::move(name));
-    if (!self)
+    // A refused name has been reported; jj made no bookmark to list.
+    if (!self || bookmark.name.isEmpty())
         co_return;
     modifyRepo([&](Repo &repo) { repo.bookmarks.append(bookmark); });
     modifyRepo([&](Repo &repo) { repo.currentBookmark = bookmark; });

@@ -109,10 +109,10 @@ struct Window {
 class GatedJj {
 public:
     GatedJj()
-        : m_next(platform::resourceFolder() + QStringLiteral("/jj")),
-          m_jj(QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done\nexec '%2' \"$@\"")
-                   .arg(m_gate.filePath(QStringLiteral("open")), m_next),
-               testing::ScriptedJj::SeesConfigOption)
+        : m_next(platform::resourceFolder()),
+          m_jj(QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done\n"
+                              "exec '%2/jj' --config-file '%2/jj-config.toml' \"$@\"")
+                   .arg(m_gate.filePath(QStringLiteral("open")), m_next))
     {}
     void release() { testing::writeFile(m_gate.filePath(QStringLiteral("open")), "1"); }
 
@@ -132,6 +132,7 @@ private slots:
     void cleanup();
 
     void addBookmarkAppendsAndSelects();
+    void refusedBookmarkIsNotListed();
     void cancelDuringTheRunStillCompletes();
     void addRemoteKeepsTheAddress();
     void emptyRemoteLocationRunsNothing();
@@ -142,11 +143,11 @@ private slots:
     void refusedDescriptionIsNotShown();
     void editAnAbandonedChangeAlertsAndCloses();
     void editWithoutSelectionRunsNothing();
-    void pushNeedsABookmark();
+    void pushNeedsABookmarkAndARemote();
     void pushTracksThenPushes();
     void failedPushCommandsAlertOnceEach();
     void cloneOpensWindowForDestination();
-    void failedCloneAlertsAndStillOpens();
+    void failedCloneAlertsAndOpensNothing();
     void cancelledPanelClonesNothing();
 
 private:
@@ -218,6 +219,25 @@ void TestDialogs::addBookmarkAppendsAndSelects()
     QVERIFY(testing::runJj(repo.folder.url.toLocalFile(), args({"bookmark", "list"}))
                 .startsWith(QStringLiteral("feature:")));
     QVERIFY(m_alerts->alerts.isEmpty());
+}
+
+void TestDialogs::refusedBookmarkIsNotListed()
+{
+    const QString folder = makeRepo(QStringLiteral("repo"));
+    testing::runJj(folder, args({"bookmark", "create", "main", "-r", "@-"}));
+    Window w(folder);
+    w.load();
+    // jj refuses an empty name and one that is taken.
+    for (const QString &name : {QString(), QStringLiteral("main")}) {
+        auto *dialog = w.present<AddBookmarkView>(Sheet::addBookmark);
+        QTest::keyClicks(dialog->nameField(), name);
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(w.closed(), jjTimeout);
+    }
+    QCOMPARE(m_alerts->alerts.size(), 2);
+    QVERIFY(m_alerts->alerts[1].informative.contains(QStringLiteral("already exists")));
+    QVERIFY(w.controller.repo().bookmarks.isEmpty());
+    QVERIFY(!w.controller.repo().currentBookmark);
 }
 
 void TestDialogs::cancelDuringTheRunStillCompletes()
@@ -491,11 +511,12 @@ void TestDialogs::editWithoutSelectionRunsNothing()
         QVERIFY(change->description() != QStringLiteral("lost"));
 }
 
-void TestDialogs::pushNeedsABookmark()
+void TestDialogs::pushNeedsABookmarkAndARemote()
 {
     Window w(makeRepo(QStringLiteral("repo")));
     w.load();
     w.controller.modifyRepo([](Repo &repo) {
+        repo.bookmarks = {Bookmark{QStringLiteral("main")}};
         repo.remotes = {
             Remote{QStringLiteral("origin"), QUrl(QStringLiteral("https://example.com/a"))}};
         repo.currentRemote = repo.remotes[0];
@@ -503,8 +524,20 @@ void TestDialogs::pushNeedsABookmark()
     m_jj->clear();
     auto *dialog = w.present<PushView>(Sheet::push);
     QCOMPARE(dialog->bookmarkMenu()->menuButton()->text(), QStringLiteral("No bookmark selected"));
-    QTest::mouseClick(dialog->actionButton()->button(), Qt::LeftButton);
-    QTRY_VERIFY(w.closed());
+    QAbstractButton *push = dialog->actionButton()->button();
+    QVERIFY(!push->isEnabled());
+    // Neither a press nor Return does anything: the dialog stays for the choice.
+    QTest::mouseClick(push, Qt::LeftButton);
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QVERIFY(!w.closed());
+
+    for (QAction *item : dialog->bookmarkMenu()->menu()->actions())
+        if (item->text() == QStringLiteral("main"))
+            item->trigger();
+    QVERIFY(push->isEnabled());
+    w.controller.modifyRepo([](Repo &repo) { repo.currentRemote.reset(); });
+    QVERIFY(!push->isEnabled());
+    QVERIFY(!w.closed());
     QVERIFY(m_jj->commands().isEmpty());
     QVERIFY(m_alerts->alerts.isEmpty());
 }
@@ -608,7 +641,7 @@ void TestDialogs::cloneOpensWindowForDestination()
     QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(destination)});
 }
 
-void TestDialogs::failedCloneAlertsAndStillOpens()
+void TestDialogs::failedCloneAlertsAndOpensNothing()
 {
     const QString destination = QDir(m_jj->workspace()).filePath(QStringLiteral("copy"));
     platform::setSavePanelHook([&](const platform::SavePanelOptions &) {
@@ -626,7 +659,7 @@ void TestDialogs::failedCloneAlertsAndStillOpens()
                                   QStringLiteral(" no/such/repo "), destination}}));
     QCOMPARE(m_alerts->alerts.size(), 1);
     QCOMPARE(m_alerts->alerts[0].message, QStringLiteral("Error running command"));
-    QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(destination)});
+    QVERIFY(m_opened.isEmpty());
 }
 
 void TestDialogs::cancelledPanelClonesNothing()

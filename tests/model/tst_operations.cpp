@@ -455,12 +455,21 @@ private slots:
         QCOMPARE(pointed.latestChange, selected);
         QCOMPARE(jj.calls().last(), testing::argv({"bookmark", "create", "b2", "-r", "@-"}));
 
-        jj.fail(testing::argv({"bookmark", "create", "b2", "-r", "@-"}),
-                QStringLiteral("Error: exists\n"));
-        const Bookmark failed = QCoro::waitFor(controller->addBookmark(QStringLiteral("b2")));
-        QCOMPARE(failed.name, QStringLiteral("b2"));
-        QVERIFY(failed.latestChange->changeId().isEmpty());
         QVERIFY(alerts.alerts.isEmpty());
+
+        // A name jj refuses is reported, and neither listed nor made the current one.
+        jj.fail(testing::argv({"bookmark", "create", "b2", "-r", "@-"}),
+                QStringLiteral("Error: Bookmark already exists: b2\n"));
+        controller->modifyRepo([&](Repo &repo) {
+            repo.bookmarks = {pointed};
+            repo.currentBookmark = pointed;
+        });
+        QCoro::waitFor(controller->addCurrentBookmark(QStringLiteral("b2")));
+        QCOMPARE(alerts.alerts.size(), 1);
+        QCOMPARE(alerts.alerts[0].informative,
+                 QStringLiteral("Error: Bookmark already exists: b2\n"));
+        QCOMPARE(controller->repo().bookmarks.size(), 1);
+        QCOMPARE(controller->repo().currentBookmark->latestChange, selected);
     }
 
     void pushMovesTheBookmarkThenPushesIt()
