@@ -232,18 +232,22 @@ bool saveWindows(const WindowGroup &group, const QString &path)
     }
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        report(QStringLiteral("Window state %1 could not be written: %2")
-                   .arg(path, file.errorString()));
+    // Uncommitted, the partly written file goes with `file`; the one in place stays.
+    const auto failed = [&](const QString &why) {
+        report(QStringLiteral("Window state %1 could not be written: %2").arg(path, why));
         return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
     const std::string text = windows.dump();
-    file.write(text.data(), qint64(text.size()));
-    if (!file.commit()) {
-        report(QStringLiteral("Window state %1 could not be written: %2")
-                   .arg(path, file.errorString()));
-        return false;
-    }
+    // Every step is checked: commit() takes a flush that failed (a full disk) for a
+    // success, and would put the cut-off file in place of the good one.
+    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush())
+        return failed(file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return failed(systemError(errno));
+    if (!file.commit())
+        return failed(file.errorString());
     return true;
 }
 
