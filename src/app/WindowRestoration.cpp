@@ -59,20 +59,25 @@ QString systemError(int error)
 }
 
 // The state file as it was read, off the GUI thread: the windows without their lists of
-// changes, which are read into texts on the way and kept apart, one list per window.
+// changes (the listed and the selected ones), which are read into texts on the way and
+// kept apart, by window.
 struct State {
     bool missing = false;
     // Why the file as a whole cannot be used.
     QString problem;
     Json windows;
     // By window, in the file's order.
-    struct List {
+    struct Lists {
         std::vector<Change::Texts> changes;
-        // Why the list cannot be used; empty for a good one.
+        std::vector<Change::Texts> selectedChanges;
+        // Why the lists cannot be used; empty for good ones.
         QString problem;
     };
-    std::vector<List> lists;
+    std::vector<Lists> lists;
 };
+
+// Ends the reading of a file that names more windows than it may.
+struct TooManyWindows {};
 
 // The bytes of the file when it is a regular file of a sane size. It is opened without
 // waiting (a FIFO would wait for a writer) and looked at as opened, so that what is read
@@ -125,8 +130,10 @@ std::optional<QByteArray> readRegularFile(const QString &path, State &state)
     return bytes;
 }
 
-// Decodes the state, taking each listed change out of the tree as soon as it is read: a
-// window listing 100 000 changes would otherwise hold them twice over as JSON values.
+// Decodes the state, taking each change of a window's lists out of the tree as soon as it
+// is read: a window listing 100 000 changes would otherwise hold them twice over as JSON
+// values. A file of more windows than it may hold is not read to its end, and a list stops
+// being decoded at its first bad change: neither costs work for each of its elements.
 State readState(const QString &path)
 {
     State state;
@@ -139,9 +146,12 @@ State readState(const QString &path)
     std::vector<bool> inList;
     std::string key;
     size_t window = 0;
-    const auto windowAt = [&state](size_t index) {
+    const auto windowAt = [&state](size_t index) -> State::Lists & {
+        if (index >= size_t(maxWindows))
+            throw TooManyWindows();
         if (state.lists.size() <= index)
             state.lists.resize(index + 1);
+        return state.lists[index];
     };
     const Json::parser_callback_t take = [&](int, Json::parse_event_t event, Json &parsed) -> bool {
         switch (event) {
@@ -154,7 +164,7 @@ State readState(const QString &path)
             inList.push_back(event == Json::parse_event_t::array_start);
             return true;
         case Json::parse_event_t::value:
-            if (keys.size() == 1)
+            if (keys.size() == 1 && inList.front())
                 windowAt(window++);
             return true;
         case Json::parse_event_t::object_end:
@@ -162,30 +172,41 @@ State readState(const QString &path)
             break;
         }
         const size_t depth = keys.size();
-        const bool isChange = event == Json::parse_event_t::object_end && depth >= 3 &&
-                              inList[depth - 2] && keys[depth - 2] == "changes" &&
-                              keys[depth - 3] == "_repo";
+        const bool inChangeList = event == Json::parse_event_t::object_end && depth >= 3 &&
+                                  inList[depth - 2] && keys[depth - 3] == "_repo";
+        const bool isChange = inChangeList && keys[depth - 2] == "changes";
+        const bool isSelected = inChangeList && keys[depth - 2] == "selectedChanges";
         keys.pop_back();
         inList.pop_back();
-        if (depth == 2)
+        if (depth == 2 && inList.front())
             windowAt(window++);
-        if (!isChange)
+        if (!isChange && !isSelected)
             return true;
-        windowAt(window);
+        State::Lists &lists = windowAt(window);
+        if (!lists.problem.isEmpty())
+            return false;
         try {
-            state.lists[window].changes.push_back(Change::textsFromJson(parsed));
+            (isChange ? lists.changes : lists.selectedChanges)
+                .push_back(Change::textsFromJson(parsed));
         } catch (const std::exception &e) {
-            state.lists[window].problem = QString::fromUtf8(e.what());
+            lists.problem = QString::fromUtf8(e.what());
         }
         return false;
     };
-    state.windows = Json::parse(bytes->cbegin(), bytes->cend(), take, false);
+    try {
+        state.windows = Json::parse(bytes->cbegin(), bytes->cend(), take, false);
+    } catch (const TooManyWindows &) {
+        state.problem = QStringLiteral("more than %1 windows").arg(maxWindows);
+        state.lists.clear();
+        return state;
+    }
     bytes.reset();
     if (state.windows.is_discarded())
         state.problem = QStringLiteral("not JSON");
     else if (!state.windows.is_array())
         state.problem = QStringLiteral("not a list of windows");
-    windowAt(state.windows.size());
+    else if (state.lists.size() < state.windows.size())
+        state.lists.resize(state.windows.size());
     return state;
 }
 
@@ -194,6 +215,20 @@ State readState(const QString &path)
 bool keepsPlace(const Json &window)
 {
     return window.is_object() && window.contains("value") && !window.contains("_repo");
+}
+
+// Makes the records of a list, a few milliseconds at a time; the texts go meanwhile.
+QCoro::Task<QList<ChangePtr>> recordsOf(std::vector<Change::Texts> &texts, Slices &slices)
+{
+    QList<ChangePtr> records;
+    records.reserve(qsizetype(texts.size()));
+    for (Change::Texts &change : texts) {
+        if (slices.due())
+            co_await slices.pause();
+        records.append(std::make_shared<Change>(std::move(change)));
+    }
+    std::vector<Change::Texts>().swap(texts);
+    co_return records;
 }
 
 class Restoring {
@@ -305,17 +340,14 @@ QCoro::Task<int> restoreWindows(WindowGroup &group, QString path)
 
     int opened = 0;
     for (Restored &window : restored) {
-        std::vector<Change::Texts> &texts = state.lists[window.list].changes;
-        QList<ChangePtr> changes;
-        changes.reserve(qsizetype(texts.size()));
+        State::Lists &lists = state.lists[window.list];
         Slices slices;
-        for (Change::Texts &change : texts) {
-            if (slices.due())
-                co_await slices.pause();
-            changes.append(std::make_shared<Change>(std::move(change)));
-        }
-        std::vector<Change::Texts>().swap(texts);
-        window.controller->modifyRepo([&](Repo &repo) { repo.changes = std::move(changes); });
+        const QList<ChangePtr> changes = co_await recordsOf(lists.changes, slices);
+        const QList<ChangePtr> selected = co_await recordsOf(lists.selectedChanges, slices);
+        window.controller->modifyRepo([&](Repo &repo) {
+            repo.changes = changes;
+            repo.selectedChanges = ChangeSet::fromList(selected);
+        });
         opened += co_await group.openPreparedWindow(std::move(window.controller), window.geometry)
                       ? 1
                       : 0;

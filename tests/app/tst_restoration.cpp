@@ -309,6 +309,13 @@ private slots:
                           "\"selectedChanges\": [], \"bookmarks\": [], \"remotes\": []}, "
                           "\"_$observationRegistrar\": {}}, {\"repo\": {}}]")
             << 1;
+        // More windows than anyone keeps open, as many distinct folders.
+        Json many = Json::array();
+        for (int i = 0; i <= platform::WindowRestoration::maxWindows; ++i)
+            many.push_back(
+                RepoController(QUrl::fromLocalFile(QStringLiteral("/tmp/w%1").arg(i))).toJson());
+        QTest::newRow("more windows than anyone keeps")
+            << QByteArray::fromStdString(many.dump()) << 0;
     }
 
     void unreadableStateIsSetAside()
