@@ -71,6 +71,7 @@ public:
 
     // Operations. Those that report failure do so with the error alert and return once
     // it is dismissed.
+
     // A name jj refuses (empty, taken) is reported, and answered with an unnamed bookmark.
     QCoro::Task<Bookmark> addBookmark(QString name);
     QCoro::Task<> commit(QString description);
