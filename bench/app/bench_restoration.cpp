@@ -3,6 +3,8 @@
 #include "model/RepoController.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMainWindow>
 #include <QTemporaryDir>
 
@@ -80,6 +82,33 @@ BENCHMARK(BM_RestoreWindows)
     ->Args({2, 10000})
     ->Args({8, 10000})
     ->Unit(benchmark::kMillisecond);
+
+// Launch with a state file as large as is read that is no list of windows but a list of
+// numbers: until it is set aside.
+void BM_RestoreListOfNumbers(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("windows.json"));
+    QByteArray numbers = "[0";
+    while (numbers.size() < platform::WindowRestoration::stateFileLimit - 16)
+        numbers += ",1234567";
+    numbers += ']';
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(numbers) != numbers.size())
+            state.SkipWithError("cannot write the state file");
+        file.close();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(QCoro::waitFor(
+            platform::WindowRestoration::restoreWindows(platform::WindowGroup::instance(), path)));
+        state.PauseTiming();
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(name));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RestoreListOfNumbers)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "app/HelpCommands.h"
 #include "app/MenuBarWindow.h"
 #include "app/RepositoryMenuCommands.h"
+#include "app/SingleInstance.h"
 #include "app/Updater.h"
 #include "app/UpdaterView.h"
 #include "app/WindowGroup.h"
@@ -20,9 +21,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStandardPaths>
+
+#include <cstdio>
 
 namespace {
 
@@ -122,10 +127,38 @@ int OstrelApp::main(int argc, char **argv)
     // Names the window's desktop entry for compositors, and gives task switchers its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("ostrel"));
     QApplication::setWindowIcon(icons::applicationIcon());
+    platform::SingleInstance instance;
+    switch (instance.claim(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                           QFileInfo(platform::WindowRestoration::stateFilePath()).path())) {
+    case platform::SingleInstance::Start::first:
+        break;
+    case platform::SingleInstance::Start::handedOver:
+        return 0;
+    case platform::SingleInstance::Start::noAnswer:
+        std::printf("Ostrel runs already but does not answer; not started\n");
+        return 1;
+    }
     platform::installMessageBoxAlerts();
     OstrelApp app;
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &app,
+                     &OstrelApp::bringWindowsForward);
     app.launch();
     return QApplication::exec();
+}
+
+void OstrelApp::bringWindowsForward()
+{
+    const QList<QMainWindow *> windows = platform::WindowGroup::instance().windows();
+    QWidget *front = windows.isEmpty() ? m_menuBarWindow.data() : windows.last();
+    for (QMainWindow *window : windows) {
+        window->show();
+        window->raise();
+    }
+    // Still coming back, the windows show by themselves.
+    if (front && front->isVisible()) {
+        front->raise();
+        front->activateWindow();
+    }
 }
 
 void OstrelApp::launch()

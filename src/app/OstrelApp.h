@@ -43,6 +43,10 @@ public:
     // Stores the open windows for the next launch, then ends the application.
     void quit();
 
+    // Shows the repository windows in front, or the menu-bar window when it stands alone:
+    // for a start that handed over to this one.
+    void bringWindowsForward();
+
     // Fills a window's menu bar with the application's menus.
     void installMenus(QMainWindow *window) const;
 

@@ -58,21 +58,26 @@ QString systemError(int error)
 }
 
 // The state file as it was read, off the GUI thread: the windows without their lists of
-// changes, which are read into texts on the way and kept apart, one list per window.
+// changes (the listed and the selected ones), which are read into texts on the way and
+// kept apart, by window.
 struct State {
     bool missing = false;
     // Why the file as a whole cannot be used.
     QString problem;
     Json windows;
     // By window, in the file's order.
-    struct List {
+    struct Lists {
         // Made whole here, off the GUI thread.
         QList<ChangePtr> changes;
-        // Why the list cannot be used; empty for a good one.
+        QList<ChangePtr> selectedChanges;
+        // Why the lists cannot be used; empty for good ones.
         QString problem;
     };
-    std::vector<List> lists;
+    std::vector<Lists> lists;
 };
+
+// Ends the reading of a file that names more windows than it may.
+struct TooManyWindows {};
 
 // The bytes of the file when it is a regular file of a sane size. It is opened without
 // waiting (a FIFO would wait for a writer) and looked at as opened, so that what is read
@@ -125,8 +130,10 @@ std::optional<QByteArray> readRegularFile(const QString &path, State &state)
     return bytes;
 }
 
-// Decodes the state, taking each listed change out of the tree as soon as it is read: a
-// window listing 100 000 changes would otherwise hold them twice over as JSON values.
+// Decodes the state, taking each change of a window's lists out of the tree as soon as it
+// is read: a window listing 100 000 changes would otherwise hold them twice over as JSON
+// values. A file of more windows than it may hold is not read to its end, and a list stops
+// being decoded at its first bad change: neither costs work for each of its elements.
 State readState(const QString &path)
 {
     State state;
@@ -139,9 +146,12 @@ State readState(const QString &path)
     std::vector<bool> inList;
     std::string key;
     size_t window = 0;
-    const auto windowAt = [&state](size_t index) {
+    const auto windowAt = [&state](size_t index) -> State::Lists & {
+        if (index >= size_t(maxWindows))
+            throw TooManyWindows();
         if (state.lists.size() <= index)
             state.lists.resize(index + 1);
+        return state.lists[index];
     };
     const Json::parser_callback_t take = [&](int, Json::parse_event_t event, Json &parsed) -> bool {
         switch (event) {
@@ -154,7 +164,7 @@ State readState(const QString &path)
             inList.push_back(event == Json::parse_event_t::array_start);
             return true;
         case Json::parse_event_t::value:
-            if (keys.size() == 1)
+            if (keys.size() == 1 && inList.front())
                 windowAt(window++);
             return true;
         case Json::parse_event_t::object_end:
@@ -162,31 +172,41 @@ State readState(const QString &path)
             break;
         }
         const size_t depth = keys.size();
-        const bool isChange = event == Json::parse_event_t::object_end && depth >= 3 &&
-                              inList[depth - 2] && keys[depth - 2] == "changes" &&
-                              keys[depth - 3] == "_repo";
+        const bool inChangeList = event == Json::parse_event_t::object_end && depth >= 3 &&
+                                  inList[depth - 2] && keys[depth - 3] == "_repo";
+        const bool isChange = inChangeList && keys[depth - 2] == "changes";
+        const bool isSelected = inChangeList && keys[depth - 2] == "selectedChanges";
         keys.pop_back();
         inList.pop_back();
-        if (depth == 2)
+        if (depth == 2 && inList.front())
             windowAt(window++);
-        if (!isChange)
+        if (!isChange && !isSelected)
             return true;
-        windowAt(window);
+        State::Lists &lists = windowAt(window);
+        if (!lists.problem.isEmpty())
+            return false;
         try {
-            state.lists[window].changes.append(
-                std::make_shared<Change>(Change::textsFromJson(parsed)));
+            (isChange ? lists.changes : lists.selectedChanges)
+                .append(std::make_shared<Change>(Change::textsFromJson(parsed)));
         } catch (const std::exception &e) {
-            state.lists[window].problem = QString::fromUtf8(e.what());
+            lists.problem = QString::fromUtf8(e.what());
         }
         return false;
     };
-    state.windows = Json::parse(bytes->cbegin(), bytes->cend(), take, false);
+    try {
+        state.windows = Json::parse(bytes->cbegin(), bytes->cend(), take, false);
+    } catch (const TooManyWindows &) {
+        state.problem = QStringLiteral("more than %1 windows").arg(maxWindows);
+        state.lists.clear();
+        return state;
+    }
     bytes.reset();
     if (state.windows.is_discarded())
         state.problem = QStringLiteral("not JSON");
     else if (!state.windows.is_array())
         state.problem = QStringLiteral("not a list of windows");
-    windowAt(state.windows.size());
+    else if (state.lists.size() < state.windows.size())
+        state.lists.resize(state.windows.size());
     return state;
 }
 
@@ -233,18 +253,22 @@ bool saveWindows(const WindowGroup &group, const QString &path)
     }
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        report(QStringLiteral("Window state %1 could not be written: %2")
-                   .arg(path, file.errorString()));
+    // Uncommitted, the partly written file goes with `file`; the one in place stays.
+    const auto failed = [&](const QString &why) {
+        report(QStringLiteral("Window state %1 could not be written: %2").arg(path, why));
         return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
     const std::string text = windows.dump();
-    file.write(text.data(), qint64(text.size()));
-    if (!file.commit()) {
-        report(QStringLiteral("Window state %1 could not be written: %2")
-                   .arg(path, file.errorString()));
-        return false;
-    }
+    // Every step is checked: commit() takes a flush that failed (a full disk) for a
+    // success, and would put the cut-off file in place of the good one.
+    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush())
+        return failed(file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return failed(systemError(errno));
+    if (!file.commit())
+        return failed(file.errorString());
     return true;
 }
 
@@ -302,7 +326,11 @@ QCoro::Task<int> restoreWindows(WindowGroup &group, QString path)
 
     int opened = 0;
     for (Restored &window : restored) {
-        window.controller->setChanges(std::exchange(state.lists[window.list].changes, {}));
+        State::Lists &lists = state.lists[window.list];
+        window.controller->modifyRepo([&](Repo &repo) {
+            repo.selectedChanges = ChangeSet::fromList(std::exchange(lists.selectedChanges, {}));
+        });
+        window.controller->setChanges(std::exchange(lists.changes, {}));
         opened += group.openWindow(std::move(window.controller), window.geometry) ? 1 : 0;
     }
     co_return opened;

@@ -36,7 +36,8 @@ QCoro::Task<> CloneView::chooseLocationAndClone(QString source, QPointer<QWidget
         co_await platform::runSavePanel(makeSavePanel(), panelParent.data());
     if (!destination || destination->isEmpty())
         co_return;
-    co_await Repo::clone(std::move(source), *destination);
-    // Opened after a failed clone too: its loads then find nothing and say nothing.
-    openRepositoryWindow(*destination);
+    const bool cloned = co_await Repo::clone(std::move(source), *destination);
+    // A failed clone has been reported; a window would show a folder that holds nothing.
+    if (cloned)
+        openRepositoryWindow(*destination);
 }

@@ -24,7 +24,8 @@ protected:
     QCoro::Task<> action() override;
 
 private:
-    // Clones and opens the window; nothing when the panel is cancelled.
+    // Clones and opens the window; no window when the panel is cancelled or the clone
+    // fails.
     static QCoro::Task<> chooseLocationAndClone(QString source, QPointer<QWidget> panelParent);
 
     QLineEdit *m_repoLocation;

@@ -18,7 +18,7 @@
 
 #include <cerrno>
 #include <chrono>
-
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -227,7 +227,19 @@ QCoro::Task<CommandResult> CommandProcess::run(std::shared_ptr<OutputFollower> f
         QString text = co_await reading;
         co_return CommandResult{std::move(text), false};
     }
-    co_return CommandResult{QString::fromUtf8(standardError), true};
+    QString text = QString::fromUtf8(standardError);
+    // Killed, or crashed: what jj wrote, if anything, does not say so.
+    if (child->exitStatus() == QProcess::CrashExit) {
+        if (!text.isEmpty() && !text.endsWith(u'\n'))
+            text += u'\n';
+        const int signal = child->exitCode();
+        const char *name = sigabbrev_np(signal);
+        text += name ? QStringLiteral("jj was ended by signal %1 (SIG%2).")
+                           .arg(signal)
+                           .arg(QString::fromLatin1(name))
+                     : QStringLiteral("jj was ended by signal %1.").arg(signal);
+    }
+    co_return CommandResult{std::move(text), true};
 }
 
 QCoro::Task<CommandResult> runCommand(QUrl workingDirectory, JujutsuCommand command,

@@ -167,10 +167,13 @@ QStringList JujutsuCommand::arguments() const
         return args << u"--insert-after"_qs << m_target->revision();
     }
     case Case::addBookmark:
-        return {u"bookmark"_qs, u"create"_qs, text::jjSymbol(m_first)};
+        // Made where a push points it, on the change below the working copy: made on the
+        // working copy, the push would have to move it backwards.
+        return {u"bookmark"_qs, u"create"_qs, text::jjSymbol(m_first), u"-r"_qs, u"@-"_qs};
     case Case::setBookmark:
-        return {u"bookmark"_qs,          u"set"_qs, text::jjSymbol(m_first),
-                u"--allow-backwards"_qs, u"-r"_qs,  m_second};
+        // Forward only: jj refuses to move a bookmark backwards or sideways, which a
+        // push would then publish over what others pushed.
+        return {u"bookmark"_qs, u"set"_qs, text::jjSymbol(m_first), u"-r"_qs, m_second};
     case Case::trackBookmark:
         return positionals({u"bookmark"_qs, u"track"_qs}, {m_first + u'@' + m_second});
     case Case::addRemote:

@@ -126,13 +126,14 @@ QCoro::Task<std::optional<Repo>> Repo::create(QUrl url)
     co_return Repo::empty(url);
 }
 
-QCoro::Task<> Repo::clone(QString source, QUrl destination)
+QCoro::Task<bool> Repo::clone(QString source, QUrl destination)
 {
     const CommandResult result =
         co_await runCommand(QUrl::fromLocalFile(QStringLiteral("/")),
                             JujutsuCommand::clone(std::move(source), localPath(destination)));
     if (result.isError)
         co_await platform::showErrorAlert(result.text);
+    co_return !result.isError;
 }
 
 bool Repo::isJujutsuRepo(const QUrl &url)

@@ -35,7 +35,8 @@ struct Repo {
 
     // Clones the source, exactly as given, into the destination folder with jj, run in
     // "/". A failed clone shows the error alert; a successful one's output is dropped.
-    static QCoro::Task<> clone(QString source, QUrl destination);
+    // Says whether jj cloned it.
+    static QCoro::Task<bool> clone(QString source, QUrl destination);
 
     // Whether the folder holds a directory named ".jj".
     static bool isJujutsuRepo(const QUrl &url);

@@ -225,9 +225,10 @@ QList<ChangePtr> RepoController::reselect(QList<ChangePtr> &listed, Unlisted unl
                 selected.append(change);
             continue;
         }
-        if (listed.at(row)->showsCommitOf(*change))
+        if (listed.at(row)->showsCommitOf(*change)) {
+            change->setRegistrar(m_registrar);
             listed[row] = change;
-        else if (selected.isEmpty() && rewrittenFirst)
+        } else if (selected.isEmpty() && rewrittenFirst)
             *rewrittenFirst = listed.at(row);
         selected.append(listed.at(row));
     }
@@ -497,8 +498,12 @@ QCoro::Task<Bookmark> RepoController::addBookmark(QString name)
 {
     QPointer<RepoController> self(this);
     const CommandResult result = co_await run(JujutsuCommand::addBookmark(name));
+    if (result.isError) {
+        co_await platform::showErrorAlert(result.text, self);
+        co_return Bookmark{QString(), std::make_shared<Change>()};
+    }
     Bookmark bookmark{name, std::make_shared<Change>()};
-    if (!result.isError && self && !m_repo.selectedChanges.isEmpty())
+    if (self && !m_repo.selectedChanges.isEmpty())
         bookmark.latestChange = m_repo.selectedChanges.first();
     co_return bookmark;
 }
@@ -674,7 +679,8 @@ QCoro::Task<> RepoController::addCurrentBookmark(QString name)
 {
     QPointer<RepoController> self(this);
     const Bookmark bookmark = co_await addBookmark(std::move(name));
-    if (!self)
+    // A refused name has been reported; jj made no bookmark to list.
+    if (!self || bookmark.name.isEmpty())
         co_return;
     modifyRepo([&](Repo &repo) { repo.bookmarks.append(bookmark); });
     modifyRepo([&](Repo &repo) { repo.currentBookmark = bookmark; });

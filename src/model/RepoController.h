@@ -102,6 +102,8 @@ public:
 
     // Operations. Those that report failure do so with the error alert and return once
     // it is dismissed.
+
+    // A name jj refuses (empty, taken) is reported, and answered with an unnamed bookmark.
     QCoro::Task<Bookmark> addBookmark(QString name);
     QCoro::Task<> commit(QString description);
     // The address reaches jj as it is given. The remote it answers with carries the file
@@ -115,11 +117,13 @@ public:
     QCoro::Task<> merge(ChangeSet changes);
     QCoro::Task<> pull();
     QCoro::Task<> trackBookmark(QString bookmark, Remote remote);
-    // Points the bookmark at the revision, then pushes it; a failed move pushes nothing.
+    // Moves the bookmark forward to the revision, then pushes it. A move jj refuses (one
+    // backwards or sideways, which would rewrite what the remote holds) pushes nothing.
     QCoro::Task<> push(QString revision, QString bookmark, Remote remote);
 
     // Operations that the views start, each with the list updates that follow it.
-    // Creates the bookmark, then lists it and makes it the current one.
+    // Creates the bookmark, then lists it and makes it the current one; a refused one is
+    // listed nowhere.
     QCoro::Task<> addCurrentBookmark(QString name);
     // Adds the remote at the address as typed, less the blanks around it, then lists it
     // and makes it the current one. An address of blanks runs nothing; a failed add

@@ -19,7 +19,12 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <csignal>
+#include <cstdio>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testing;
 
@@ -79,6 +84,70 @@ QStringList setAsideFiles()
 {
     const QFileInfo state(platform::WindowRestoration::stateFilePath());
     return state.dir().entryList({state.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files);
+}
+
+// While it lives, no file of the process grows past the limit, as on a full disk: a write
+// beyond it fails (with EFBIG, the signal it would raise being ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+// What the process writes to standard output while it lives, through a pipe (no file, so
+// that a file size limit does not hold it back).
+class StandardOutput {
+public:
+    StandardOutput()
+    {
+        std::fflush(stdout);
+        if (pipe(m_pipe) == 0) {
+            m_saved = dup(STDOUT_FILENO);
+            dup2(m_pipe[1], STDOUT_FILENO);
+        }
+    }
+    ~StandardOutput() { text(); }
+    // Ends the capture and gives what was written.
+    QByteArray text()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stdout);
+            dup2(m_saved, STDOUT_FILENO);
+            close(m_saved);
+            close(m_pipe[1]);
+            m_saved = -1;
+            char buffer[4096];
+            for (ssize_t n; (n = read(m_pipe[0], buffer, sizeof buffer)) > 0;)
+                m_text.append(buffer, n);
+            close(m_pipe[0]);
+        }
+        return m_text;
+    }
+
+private:
+    int m_pipe[2] = {-1, -1};
+    int m_saved = -1;
+    QByteArray m_text;
+};
+
+QByteArray stateBytes()
+{
+    QFile file(platform::WindowRestoration::stateFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -158,6 +227,35 @@ private slots:
         jj.openGate();
     }
 
+    void aFullDataFolderLeavesTheStoredWindowsWhole()
+    {
+        LoggingJj jj(QStringLiteral("holdUntilOpen\n"));
+        QTemporaryDir first;
+        QTemporaryDir second;
+        auto &group = platform::WindowGroup::instance();
+        OstrelApp app;
+        app.launch();
+        group.openWindow(richController(first.path(), QStringLiteral("a")));
+        QVERIFY(platform::WindowRestoration::saveWindows(group));
+        const QByteArray stored = stateBytes();
+        QVERIFY(stored.size() > 100);
+
+        group.openWindow(richController(second.path(), QStringLiteral("b")));
+        QByteArray said;
+        {
+            StandardOutput output;
+            const FileSizeLimit full(16);
+            app.quit();
+            said = output.text();
+        }
+        QCOMPARE(stateBytes(), stored);
+        QVERIFY2(said.contains("could not be written"), said.constData());
+        // Nothing partly written is left beside it.
+        const QFileInfo state(platform::WindowRestoration::stateFilePath());
+        QCOMPARE(state.dir().entryList(QDir::Files | QDir::Hidden), QStringList{state.fileName()});
+        jj.openGate();
+    }
+
     void quittingWithNoWindowStoresNone()
     {
         {
@@ -189,6 +287,13 @@ private slots:
                           "\"selectedChanges\": [], \"bookmarks\": [], \"remotes\": []}, "
                           "\"_$observationRegistrar\": {}}, {\"repo\": {}}]")
             << 1;
+        // More windows than anyone keeps open, as many distinct folders.
+        Json many = Json::array();
+        for (int i = 0; i <= platform::WindowRestoration::maxWindows; ++i)
+            many.push_back(
+                RepoController(QUrl::fromLocalFile(QStringLiteral("/tmp/w%1").arg(i))).toJson());
+        QTest::newRow("more windows than anyone keeps")
+            << QByteArray::fromStdString(many.dump()) << 0;
     }
 
     void unreadableStateIsSetAside()

@@ -109,10 +109,10 @@ struct Window {
 class GatedJj {
 public:
     GatedJj()
-        : m_next(platform::resourceFolder() + QStringLiteral("/jj")),
-          m_jj(QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done\nexec '%2' \"$@\"")
-                   .arg(m_gate.filePath(QStringLiteral("open")), m_next),
-               testing::ScriptedJj::SeesConfigOption)
+        : m_next(platform::resourceFolder()),
+          m_jj(QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done\n"
+                              "exec '%2/jj' --config-file '%2/jj-config.toml' \"$@\"")
+                   .arg(m_gate.filePath(QStringLiteral("open")), m_next))
     {}
     void release() { testing::writeFile(m_gate.filePath(QStringLiteral("open")), "1"); }
 
@@ -132,6 +132,7 @@ private slots:
     void cleanup();
 
     void addBookmarkAppendsAndSelects();
+    void refusedBookmarkIsNotListed();
     void cancelDuringTheRunStillCompletes();
     void addRemoteKeepsTheAddress();
     void emptyRemoteLocationRunsNothing();
@@ -142,11 +143,11 @@ private slots:
     void refusedDescriptionIsNotShown();
     void editAnAbandonedChangeAlertsAndCloses();
     void editWithoutSelectionRunsNothing();
-    void pushNeedsABookmark();
+    void pushNeedsABookmarkAndARemote();
     void pushTracksThenPushes();
     void failedPushCommandsAlertOnceEach();
     void cloneOpensWindowForDestination();
-    void failedCloneAlertsAndStillOpens();
+    void failedCloneAlertsAndOpensNothing();
     void cancelledPanelClonesNothing();
 
 private:
@@ -209,7 +210,7 @@ void TestDialogs::addBookmarkAppendsAndSelects()
     QTRY_VERIFY_WITH_TIMEOUT(w.closed(), jjTimeout);
 
     QCOMPARE(testing::operationsOf(m_jj->commands()),
-             QList<QStringList>({args({"bookmark", "create", "feature"})}));
+             QList<QStringList>({args({"bookmark", "create", "feature", "-r", "@-"})}));
     const Repo repo = w.controller.repo();
     QCOMPARE(repo.bookmarks.size(), 1);
     QCOMPARE(repo.bookmarks.last().name, QStringLiteral("feature"));
@@ -218,6 +219,25 @@ void TestDialogs::addBookmarkAppendsAndSelects()
     QVERIFY(testing::runJj(repo.folder.url.toLocalFile(), args({"bookmark", "list"}))
                 .startsWith(QStringLiteral("feature:")));
     QVERIFY(m_alerts->alerts.isEmpty());
+}
+
+void TestDialogs::refusedBookmarkIsNotListed()
+{
+    const QString folder = makeRepo(QStringLiteral("repo"));
+    testing::runJj(folder, args({"bookmark", "create", "main", "-r", "@-"}));
+    Window w(folder);
+    w.load();
+    // jj refuses an empty name and one that is taken.
+    for (const QString &name : {QString(), QStringLiteral("main")}) {
+        auto *dialog = w.present<AddBookmarkView>(Sheet::addBookmark);
+        QTest::keyClicks(dialog->nameField(), name);
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(w.closed(), jjTimeout);
+    }
+    QCOMPARE(m_alerts->alerts.size(), 2);
+    QVERIFY(m_alerts->alerts[1].informative.contains(QStringLiteral("already exists")));
+    QVERIFY(w.controller.repo().bookmarks.isEmpty());
+    QVERIFY(!w.controller.repo().currentBookmark);
 }
 
 void TestDialogs::cancelDuringTheRunStillCompletes()
@@ -497,11 +517,12 @@ void TestDialogs::editWithoutSelectionRunsNothing()
         QVERIFY(change->description() != QStringLiteral("lost"));
 }
 
-void TestDialogs::pushNeedsABookmark()
+void TestDialogs::pushNeedsABookmarkAndARemote()
 {
     Window w(makeRepo(QStringLiteral("repo")));
     w.load();
     w.controller.modifyRepo([](Repo &repo) {
+        repo.bookmarks = {Bookmark{QStringLiteral("main")}};
         repo.remotes = {
             Remote{QStringLiteral("origin"), QUrl(QStringLiteral("https://example.com/a"))}};
         repo.currentRemote = repo.remotes[0];
@@ -509,8 +530,20 @@ void TestDialogs::pushNeedsABookmark()
     m_jj->clear();
     auto *dialog = w.present<PushView>(Sheet::push);
     QCOMPARE(dialog->bookmarkMenu()->menuButton()->text(), QStringLiteral("No bookmark selected"));
-    QTest::mouseClick(dialog->actionButton()->button(), Qt::LeftButton);
-    QTRY_VERIFY(w.closed());
+    QAbstractButton *push = dialog->actionButton()->button();
+    QVERIFY(!push->isEnabled());
+    // Neither a press nor Return does anything: the dialog stays for the choice.
+    QTest::mouseClick(push, Qt::LeftButton);
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QVERIFY(!w.closed());
+
+    for (QAction *item : dialog->bookmarkMenu()->menu()->actions())
+        if (item->text() == QStringLiteral("main"))
+            item->trigger();
+    QVERIFY(push->isEnabled());
+    w.controller.modifyRepo([](Repo &repo) { repo.currentRemote.reset(); });
+    QVERIFY(!push->isEnabled());
+    QVERIFY(!w.closed());
     QVERIFY(m_jj->commands().isEmpty());
     QVERIFY(m_alerts->alerts.isEmpty());
 }
@@ -524,7 +557,7 @@ void TestDialogs::pushTracksThenPushes()
              0);
     testing::runJj(folder, {QStringLiteral("git"), QStringLiteral("remote"), QStringLiteral("add"),
                             QStringLiteral("origin"), remote});
-    testing::runJj(folder, args({"bookmark", "create", "main"}));
+    testing::runJj(folder, args({"bookmark", "create", "main", "-r", "@-"}));
     Window w(folder);
     w.load();
     const QList<Bookmark> bookmarks = QCoro::waitFor(w.controller.listBookmarks());
@@ -551,7 +584,7 @@ void TestDialogs::pushTracksThenPushes()
     const QList<QStringList> commands = testing::operationsOf(m_jj->commands());
     QCOMPARE(commands.size(), 3);
     QCOMPARE(commands[0], args({"bookmark", "track", "main@origin"}));
-    QCOMPARE(commands[1], args({"bookmark", "set", "main", "--allow-backwards", "-r", "@-"}));
+    QCOMPARE(commands[1], args({"bookmark", "set", "main", "-r", "@-"}));
     QCOMPARE(commands[2], args({"git", "push", "--remote", "origin", "-b", "main"}));
 
     QProcess git;
@@ -584,8 +617,7 @@ void TestDialogs::failedPushCommandsAlertOnceEach()
     QCOMPARE(m_alerts->alerts[0].message, QStringLiteral("Error running command"));
     QCOMPARE(m_alerts->alerts[0].informative,
              QStringLiteral("failed: bookmark track main@nowhere\n"));
-    QCOMPARE(m_alerts->alerts[1].informative,
-             QStringLiteral("failed: bookmark set main --allow-backwards -r @-\n"));
+    QCOMPARE(m_alerts->alerts[1].informative, QStringLiteral("failed: bookmark set main -r @-\n"));
 }
 
 void TestDialogs::cloneOpensWindowForDestination()
@@ -615,7 +647,7 @@ void TestDialogs::cloneOpensWindowForDestination()
     QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(destination)});
 }
 
-void TestDialogs::failedCloneAlertsAndStillOpens()
+void TestDialogs::failedCloneAlertsAndOpensNothing()
 {
     const QString destination = QDir(m_jj->workspace()).filePath(QStringLiteral("copy"));
     platform::setSavePanelHook([&](const platform::SavePanelOptions &) {
@@ -633,7 +665,7 @@ void TestDialogs::failedCloneAlertsAndStillOpens()
                                   QStringLiteral(" no/such/repo "), destination}}));
     QCOMPARE(m_alerts->alerts.size(), 1);
     QCOMPARE(m_alerts->alerts[0].message, QStringLiteral("Error running command"));
-    QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(destination)});
+    QVERIFY(m_opened.isEmpty());
 }
 
 void TestDialogs::cancelledPanelClonesNothing()

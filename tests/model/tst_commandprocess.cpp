@@ -55,9 +55,12 @@ private slots:
             << true;
         QTest::newRow("failure with empty stderr") << "exit 3"
                                                    << "" << true;
+        // Said whatever jj wrote before it ended.
         QTest::newRow("killed by a signal") << "echo dying >&2; kill -KILL $$"
-                                            << "dying\n"
-                                            << true;
+                                            << "dying\njj was ended by signal 9 (SIGKILL)." << true;
+        QTest::newRow("ended by a signal, silent and with output")
+            << "echo partial; kill -TERM $$"
+            << "jj was ended by signal 15 (SIGTERM)." << true;
         QTest::newRow("stderr at the limit still succeeds")
             << "head -c 100000 /dev/zero | tr '\\0' x >&2; printf ok"
             << "ok" << false;

@@ -465,6 +465,81 @@ private slots:
         m_alerts->alerts.clear();
     }
 
+    void pushNeverRewindsWhatACollaboratorPushed()
+    {
+        write(QStringLiteral("a.txt"), "a\n");
+        commit(QStringLiteral("Base"));
+        const QString bare = m_jj->workspace() + QStringLiteral("/remotes/origin.git");
+        QDir().mkpath(bare);
+        QProcess::execute(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q"),
+                                                  QStringLiteral("--bare"), bare});
+        // A bookmark made here, as the push dialog makes one, is pushed.
+        QCoro::waitFor(m_controller->addCurrentBookmark(QStringLiteral("main")));
+        QCoro::waitFor(m_controller->addCurrentRemote(QStringLiteral("origin"), bare));
+        QCoro::waitFor(m_controller->pushCurrentBookmark());
+        auto pushed = [&] {
+            QProcess git;
+            git.start(QStringLiteral("git"),
+                      {QStringLiteral("--git-dir"), bare, QStringLiteral("log"),
+                       QStringLiteral("--format=%s"), QStringLiteral("main")});
+            git.waitForFinished();
+            return QString::fromUtf8(git.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        };
+        QCOMPARE(pushed(), QStringList{QStringLiteral("Base")});
+
+        // A collaborator pushes two commits on main from a clone of their own; the user
+        // pulls them.
+        const QString other = m_jj->workspace() + QStringLiteral("/other");
+        auto there = [&](const QStringList &arguments) {
+            int exitCode = -1;
+            testing::runJj(other, arguments, &exitCode);
+            QCOMPARE(exitCode, 0);
+        };
+        testing::runJj(m_jj->workspace(),
+                       {QStringLiteral("git"), QStringLiteral("clone"), bare, other});
+        there({QStringLiteral("bookmark"), QStringLiteral("track"), QStringLiteral("main@origin")});
+        there({QStringLiteral("new"), QStringLiteral("main")});
+        for (const QString &message : {QStringLiteral("Two"), QStringLiteral("Three")}) {
+            testing::writeFile(other + u'/' + message, "x\n");
+            there({QStringLiteral("commit"), QStringLiteral("-m"), message});
+        }
+        there({QStringLiteral("bookmark"), QStringLiteral("set"), QStringLiteral("main"),
+               QStringLiteral("-r"), QStringLiteral("@-")});
+        there({QStringLiteral("git"), QStringLiteral("push")});
+        const QStringList collaborators{QStringLiteral("Three"), QStringLiteral("Two"),
+                                        QStringLiteral("Base")};
+        QCOMPARE(pushed(), collaborators);
+        QCoro::waitFor(m_controller->pull());
+
+        // Pushed from a working copy on another line, and from one moved back to what the
+        // collaborator built on: jj refuses to move the bookmark, and nothing is pushed.
+        write(QStringLiteral("side.txt"), "side\n");
+        commit(QStringLiteral("Side"));
+        m_jj->clear();
+        QCoro::waitFor(m_controller->pushCurrentBookmark());
+        jj({QStringLiteral("new"), QStringLiteral("main-")});
+        QCoro::waitFor(m_controller->pushCurrentBookmark());
+        QCOMPARE(m_alerts->alerts.size(), 2);
+        for (const auto &alert : std::as_const(m_alerts->alerts))
+            QVERIFY2(alert.informative.contains(
+                         QStringLiteral("Refusing to move bookmark backwards or sideways")),
+                     qPrintable(alert.informative));
+        for (const QStringList &command : m_jj->commands())
+            QVERIFY(command.mid(0, 2) != testing::argv({"git", "push"}));
+        QCOMPARE(pushed(), collaborators);
+        QCOMPARE(jjAt(QStringLiteral("main"), QStringLiteral("description")),
+                 QStringLiteral("Three\n"));
+        m_alerts->alerts.clear();
+
+        // Built on top of it, the bookmark moves forward and is pushed.
+        jj({QStringLiteral("new"), QStringLiteral("main")});
+        write(QStringLiteral("four.txt"), "four\n");
+        commit(QStringLiteral("Four"));
+        QCoro::waitFor(m_controller->pushCurrentBookmark());
+        QVERIFY(m_alerts->alerts.isEmpty());
+        QCOMPARE(pushed(), QStringList{QStringLiteral("Four")} + collaborators);
+    }
+
     void textsLikeOptionsReachJj()
     {
         write(QStringLiteral("a.txt"), "a\n");

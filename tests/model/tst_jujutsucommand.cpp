@@ -70,11 +70,12 @@ private slots:
         QTest::newRow("rebase empty")
             << C::rebase({}, testing::makeChange(QStringLiteral("t"))).arguments()
             << testing::argv({"rebase", "--insert-after", "t"});
-        QTest::newRow("addBookmark") << C::addBookmark(QStringLiteral("feature")).arguments()
-                                     << testing::argv({"bookmark", "create", "feature"});
+        QTest::newRow("addBookmark")
+            << C::addBookmark(QStringLiteral("feature")).arguments()
+            << testing::argv({"bookmark", "create", "feature", "-r", "@-"});
         QTest::newRow("setBookmark")
             << C::setBookmark(QStringLiteral("main"), QStringLiteral("abc")).arguments()
-            << testing::argv({"bookmark", "set", "main", "--allow-backwards", "-r", "abc"});
+            << testing::argv({"bookmark", "set", "main", "-r", "abc"});
         QTest::newRow("trackBookmark")
             << C::trackBookmark(QStringLiteral("main"), QStringLiteral("origin")).arguments()
             << testing::argv({"bookmark", "track", "main@origin"});
@@ -100,7 +101,7 @@ private slots:
             << testing::argv({"git", "remote", "add", "--", "-o", "/r"});
         QTest::newRow("bookmark like an option")
             << C::setBookmark(QStringLiteral("-b"), QStringLiteral("abc")).arguments()
-            << testing::argv({"bookmark", "set", "\"-b\"", "--allow-backwards", "-r", "abc"});
+            << testing::argv({"bookmark", "set", "\"-b\"", "-r", "abc"});
         QTest::newRow("push names like options")
             << C::push(QStringLiteral("-o"), QStringLiteral("-b")).arguments()
             << testing::argv({"git", "push", "--remote=-o", "--bookmark=-b"});

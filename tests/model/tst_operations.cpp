@@ -460,21 +460,30 @@ private slots:
         controller->modifyRepo([&](Repo &repo) { repo.selectedChanges = ChangeSet{selected}; });
         const Bookmark pointed = QCoro::waitFor(controller->addBookmark(QStringLiteral("b2")));
         QCOMPARE(pointed.latestChange, selected);
-        QCOMPARE(jj.calls().last(), testing::argv({"bookmark", "create", "b2"}));
+        QCOMPARE(jj.calls().last(), testing::argv({"bookmark", "create", "b2", "-r", "@-"}));
 
-        jj.fail(testing::argv({"bookmark", "create", "b2"}), QStringLiteral("Error: exists\n"));
-        const Bookmark failed = QCoro::waitFor(controller->addBookmark(QStringLiteral("b2")));
-        QCOMPARE(failed.name, QStringLiteral("b2"));
-        QVERIFY(failed.latestChange->changeId().isEmpty());
         QVERIFY(alerts.alerts.isEmpty());
+
+        // A name jj refuses is reported, and neither listed nor made the current one.
+        jj.fail(testing::argv({"bookmark", "create", "b2", "-r", "@-"}),
+                QStringLiteral("Error: Bookmark already exists: b2\n"));
+        controller->modifyRepo([&](Repo &repo) {
+            repo.bookmarks = {pointed};
+            repo.currentBookmark = pointed;
+        });
+        QCoro::waitFor(controller->addCurrentBookmark(QStringLiteral("b2")));
+        QCOMPARE(alerts.alerts.size(), 1);
+        QCOMPARE(alerts.alerts[0].informative,
+                 QStringLiteral("Error: Bookmark already exists: b2\n"));
+        QCOMPARE(controller->repo().bookmarks.size(), 1);
+        QCOMPARE(controller->repo().currentBookmark->latestChange, selected);
     }
 
     void pushMovesTheBookmarkThenPushesIt()
     {
         FakeJj jj;
         AlertRecorder alerts;
-        const QStringList set =
-            testing::argv({"bookmark", "set", "main", "--allow-backwards", "-r", "@-"});
+        const QStringList set = testing::argv({"bookmark", "set", "main", "-r", "@-"});
         const QStringList push = testing::argv({"git", "push", "--remote", "origin", "-b", "main"});
         auto controller = controllerIn();
         const Remote origin{QStringLiteral("origin"), QUrl::fromLocalFile(QStringLiteral("/r"))};
