@@ -2,13 +2,20 @@
 // given number of changes, against the bundled jj. Prints "figure <name> <value>" lines,
 // which scripts/bench gathers over several processes.
 //
-//   bench_session anchor COUNT           bare `jj log --no-graph -r ::`: wall, jj's CPU, output
-//   bench_session open COUNT             a window opened until its rows are drawn; peak memory
+//   bench_session anchor COUNT           what jj alone takes for what the window asks: the
+//                                        list of all changes (wall, first output, jj's CPU,
+//                                        output), and the show and diff of the second row
+//   bench_session open COUNT             a window opened until its first rows and all its
+//                                        rows are drawn; peak memory; then the second row
+//                                        selected until its details are drawn
 //   bench_session session COUNT          stalls while a window opens, reloads the same list and
 //                                        refreshes on its timer; the CPU of a reload
 //   bench_session save-state COUNT FILE  the state file of one settled window with a selection
 //   bench_session restore COUNT FILE     stall and peak memory while that window comes back at
 //                                        start
+//
+// COUNT is a number of changes, for the linear history, or that number followed by
+// "-merges", for the history with merges.
 #include "BenchRepository.h"
 #include "Measure.h"
 
@@ -17,8 +24,10 @@
 #include "app/WindowRestoration.h"
 #include "dialogs/WindowOpener.h"
 #include "model/ChangeCategory.h"
+#include "model/CommandProcess.h"
 #include "model/RepoController.h"
 #include "window/ChangeList.h"
+#include "window/ChangeView.h"
 #include "window/RepoView.h"
 
 #include <QApplication>
@@ -27,9 +36,15 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryFile>
 
 #include <QCoro/QCoroTask>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -55,13 +70,33 @@ bool settled(RepoView *view, int rows)
            laidOut(view->changeList());
 }
 
-// Far longer than any measured stretch takes at the sizes measured; a run still waiting
-// then has gone wrong (a jj that cannot start leaves the window empty, for example).
-constexpr int giveUpMs = 300'000;
+// A wait lasts as long as jj runs, however long that is; one that has seen no jj run
+// for this long has gone wrong (a jj that cannot start leaves the window empty, for
+// example).
+constexpr qint64 idleGiveUpNs = 60'000'000'000;
+
+// Waits until `done` holds; false when no jj ran for a minute before it did.
+bool waitWhileJjRuns(const std::function<bool()> &done, int intervalMs)
+{
+    qint64 lastRun = now();
+    bool idle = false;
+    waitUntil(
+        [&] {
+            if (done())
+                return true;
+            const qint64 time = now();
+            if (childProcesses() > 0)
+                lastRun = time;
+            idle = time - lastRun > idleGiveUpNs;
+            return idle;
+        },
+        intervalMs, -1);
+    return !idle;
+}
 
 void waitOrFail(const std::function<bool()> &done, const char *what, int intervalMs = 10)
 {
-    if (!waitUntil(done, intervalMs, giveUpMs))
+    if (!waitWhileJjRuns(done, intervalMs))
         qFatal("Gave up waiting: %s", what);
 }
 
@@ -75,7 +110,7 @@ void actAndSettle(const std::function<void()> &action, const std::function<RepoV
         action();
         acted = true;
     });
-    if (waitUntil([&] { return acted && settled(view(), rows); }, intervalMs, giveUpMs))
+    if (waitWhileJjRuns([&] { return acted && settled(view(), rows); }, intervalMs))
         return;
     const RepoView *window = view();
     qFatal("Gave up waiting for the window to settle: acted %d, window %d, %d of %d rows, "
@@ -128,26 +163,82 @@ void selectSecondRow(RepoView *view, int rows)
         [view] { return view; }, rows);
 }
 
-void measureAnchor(const QString &repo)
+// One jj run as the application makes it: with the pinned configuration and the width
+// the application tells jj, its standard output written to a file, which costs jj less
+// than a pipe read as it writes.
+struct JjRun {
+    double wallSeconds = 0;
+    // From the start to jj's first write, as the file's first change is reported.
+    double firstOutputSeconds = 0;
+    QByteArray output;
+};
+
+JjRun runJjToFile(const QString &repo, const QStringList &arguments)
 {
+    QTemporaryFile file;
+    if (!file.open())
+        qFatal("No file for jj's output");
+    const int inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    const int watch =
+        inotify < 0
+            ? -1
+            : inotify_add_watch(inotify, QFile::encodeName(file.fileName()).constData(), IN_MODIFY);
+    if (watch < 0)
+        qFatal("Cannot watch jj's output file");
     QProcess process;
     process.setWorkingDirectory(repo);
     process.setStandardInputFile(QProcess::nullDevice());
+    // Appended to, not truncated: a truncation would count as the first write.
+    process.setStandardOutputFile(file.fileName(), QIODevice::Append);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("COLUMNS")))
+        environment.insert(QStringLiteral("COLUMNS"), QStringLiteral("80"));
+    process.setProcessEnvironment(environment);
+
+    qint64 firstWrite = 0;
+    QSocketNotifier written(inotify, QSocketNotifier::Read);
+    QObject::connect(&written, &QSocketNotifier::activated, &written, [&] {
+        firstWrite = now();
+        // Later writes wake nothing.
+        written.setEnabled(false);
+        inotify_rm_watch(inotify, watch);
+    });
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    const double cpu = childrenCpuSeconds();
     const qint64 start = now();
-    process.start(bundledJj(), {"log", "--no-graph", "-r", "::"});
+    process.start(bundledJj(), QStringList{QStringLiteral("--config-file"),
+                                           CommandProcess::configFileFor(bundledJj())} +
+                                   arguments);
     loop.exec();
-    const QByteArray output = process.readAllStandardOutput();
     const qint64 end = now();
+    close(inotify);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        qFatal("jj log failed");
-    figure("anchor_s", seconds(end - start));
+        qFatal("jj %s failed", qPrintable(arguments.join(u' ')));
+    JjRun run;
+    run.wallSeconds = seconds(end - start);
+    run.firstOutputSeconds = firstWrite ? seconds(firstWrite - start) : run.wallSeconds;
+    run.output = file.readAll();
+    return run;
+}
+
+void measureAnchor(const QString &repo)
+{
+    const double cpu = childrenCpuSeconds();
+    const JjRun log = runJjToFile(repo, {"log", "--no-graph", "-r", "::"});
+    figure("anchor_s", log.wallSeconds);
+    figure("anchor_first_line_s", log.firstOutputSeconds);
     figure("anchor_jj_cpu_s", childrenCpuSeconds() - cpu);
-    figure("anchor_output_mb", double(output.size()) / 1e6);
+    figure("anchor_output_mb", double(log.output.size()) / 1e6);
     // Two lines a change; the root's second is missing.
-    figure("anchor_changes", double((output.count('\n') + 1) / 2));
+    figure("anchor_changes", double((log.output.count('\n') + 1) / 2));
+
+    // The row below the working copy, as the window names it when it is selected: the
+    // details are its show, then its diff.
+    const QString id =
+        QString::fromUtf8(log.output.left(4096).split('\n').value(2).split(' ').value(0));
+    const JjRun show = runJjToFile(repo, {"show", id});
+    const JjRun diff = runJjToFile(repo, {"diff", "-r", id, "--git"});
+    figure("anchor_select_s", show.wallSeconds + diff.wallSeconds);
 }
 
 void measureOpen(const QString &repo, int rows)
@@ -159,13 +250,42 @@ void measureOpen(const QString &repo, int rows)
     RepoView *view = nullptr;
     waitOrFail([&] { return (view = openedWindow()) != nullptr; }, "the window to open", 1);
     ChangeList *list = view->changeList();
-    const PaintWatch watch(list->viewport(),
-                           [list, rows] { return list->model()->rowCount() >= rows; });
-    waitOrFail([&] { return watch.drawnAt() != 0; }, "the rows to be drawn");
-    figure("open_to_rows_s", seconds(watch.drawnAt() - start));
+    const PaintWatch firstRows(list->viewport(), [list] { return list->model()->rowCount() > 0; });
+    const PaintWatch allRows(list->viewport(),
+                             [list, rows] { return list->model()->rowCount() >= rows; });
+    waitOrFail([&] { return allRows.drawnAt() != 0; }, "the rows to be drawn");
+    figure("first_rows_s", seconds(firstRows.drawnAt() - start));
+    figure("open_to_rows_s", seconds(allRows.drawnAt() - start));
     waitOrFail([&] { return settled(view, rows); }, "the window to settle");
     figure("open_settled_s", seconds(now() - start));
     figure("open_peak_rss_mb", peakRssMegabytes());
+
+    // The second row selected, until its details are drawn: the later of the end of the
+    // last jj run and the last paint of the detail pane, once neither happened for a
+    // while. (Where nothing was left to draw, a change whose diff is empty, the end of
+    // the last run is when the details are complete.) The refresh would run jj beside
+    // them.
+    view->refreshTimer()->stop();
+    const PaintWatch details(view->changeView());
+    qint64 selectedAt = 0;
+    QTimer::singleShot(0, [&] {
+        selectedAt = now();
+        list->selectionModel()->select(list->model()->index(1, 0),
+                                       QItemSelectionModel::ClearAndSelect);
+    });
+    qint64 lastRun = 0;
+    constexpr qint64 quietNs = 300'000'000;
+    waitUntil(
+        [&] {
+            const qint64 time = now();
+            if (childProcesses() > 0)
+                lastRun = time;
+            return selectedAt != 0 &&
+                   time - std::max({selectedAt, lastRun, details.lastDrawnAt()}) > quietNs;
+        },
+        2, -1);
+    figure("select_to_details_s",
+           seconds(std::max({selectedAt, lastRun, details.lastDrawnAt()}) - selectedAt));
 }
 
 void measureSession(const QString &repo, int rows)
@@ -242,8 +362,8 @@ void measureRestore(int rows, const QString &file)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: bench_session anchor|open|session COUNT\n"
-                         "       bench_session save-state|restore COUNT FILE\n");
+    std::fprintf(stderr, "usage: bench_session anchor|open|session COUNT[-merges]\n"
+                         "       bench_session save-state|restore COUNT[-merges] FILE\n");
     return 2;
 }
 
@@ -260,8 +380,9 @@ int main(int argc, char **argv)
         return usage();
     const char *mode = argv[1];
     const int count = std::atoi(argv[2]);
+    const History history = std::strstr(argv[2], "-merges") ? History::merges : History::linear;
     const QString file = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
-    const QString repo = repository(count);
+    const QString repo = count > 0 ? repository(count, history) : QString();
     if (count <= 0 || repo.isEmpty())
         return 1;
     // The whole history: every commit, the working copy and the root.

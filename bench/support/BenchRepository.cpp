@@ -5,9 +5,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
+#include <map>
 #include <random>
+#include <vector>
 
 namespace bench {
 
@@ -176,9 +180,127 @@ bool writeHistory(const QString &path, int changes)
     return file.flush();
 }
 
-QByteArray stampText(int changes)
+// The tree of the history with merges: thousands of files, most of them in a few large
+// folders, as in a project that has grown for years. A merge's tree is merged again from
+// its parents' wherever both sides changed a folder, and large folders make that cost
+// what it costs in such a project.
+struct TreeFolder {
+    const char *name;
+    int files;
+};
+constexpr std::array mergedFolders{
+    TreeFolder{"", 660},        TreeFolder{"docs", 1540},    TreeFolder{"tests", 2640},
+    TreeFolder{"src/app", 330}, TreeFolder{"src/list", 440}, TreeFolder{"src/diff", 440},
+    TreeFolder{"src/jj", 440},  TreeFolder{"contrib", 880},  TreeFolder{"po", 132},
+    TreeFolder{"compat", 440},  TreeFolder{"xdiff", 88},     TreeFolder{"refs", 88}};
+
+// A git fast-import stream of `changes` commits on refs/heads/main, a quarter of them
+// merges: the first imports the whole tree; then topic branches of one to four commits,
+// each forked from the main line five to three hundred of its commits back, are merged
+// one after another, with now and then a commit straight on the main line. Merges take
+// both sides without conflict and change nothing of their own, as most merges do; the
+// last commit is a merge.
+bool writeMergeHistory(const QString &path, int changes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    std::mt19937 random(20250102);
+    std::vector<QByteArray> paths;
+    for (const TreeFolder &folder : mergedFolders)
+        for (int i = 0; i < folder.files; ++i)
+            paths.push_back((*folder.name ? QByteArray(folder.name) + '/' : QByteArray()) + "file" +
+                            QByteArray::number(i) + ".c");
+    std::vector<int> revisions(paths.size(), 1);
+    // Where on the main line each file last changed, as an index into `mainLine`.
+    std::vector<int> changedOnMain(paths.size(), 0);
+    std::vector<int> mainLine; // the marks of the main line's commits, oldest first
+    qint64 when = 1546300800;  // 2019-01-01
+    int made = 0;
+    bool written = true;
+
+    using Files = std::map<int, QByteArray>; // file index to content
+    const auto commit = [&](const char *ref, const QByteArray &message, int from, int merge,
+                            const Files &files) {
+        const Author &author = authors[random() % 100 < 55 ? 0 : random() % 2 + 1];
+        when += 60 + random() % 1800;
+        const QByteArray person = QByteArray(author.name) + " <" + author.email + "> " +
+                                  QByteArray::number(when) + ' ' + author.zone + '\n';
+        QByteArray text = QByteArray("commit ") + ref + "\nmark :" + QByteArray::number(++made) +
+                          "\nauthor " + person + "committer " + person + "data " +
+                          QByteArray::number(message.size()) + '\n' + message + '\n';
+        if (from > 0)
+            text += "from :" + QByteArray::number(from) + '\n';
+        if (merge > 0)
+            text += "merge :" + QByteArray::number(merge) + '\n';
+        for (const auto &[index, content] : files)
+            text += "M 100644 inline " + paths[index] + "\ndata " +
+                    QByteArray::number(content.size()) + '\n' + content + '\n';
+        written = written && file.write(text) == text.size();
+        return made;
+    };
+    // New contents for one to three files; on a topic, files the main line has not
+    // changed since the fork, where one is found.
+    const auto edit = [&](Files &files, int forkedAt) {
+        const int count = 1 + int(random() % 3);
+        for (int n = 0; n < count; ++n) {
+            int index = int(random() % paths.size());
+            for (int attempt = 0; attempt < 5 && changedOnMain[index] > forkedAt; ++attempt)
+                index = int(random() % paths.size());
+            files[index] = fileContent(paths[index], ++revisions[index], made + 1);
+        }
+    };
+    const auto onMain = [&](const QByteArray &message, int merge, const Files &files) {
+        for (const auto &entry : files)
+            changedOnMain[entry.first] = int(mainLine.size());
+        mainLine.push_back(commit("refs/heads/main", message, 0, merge, files));
+    };
+
+    Files tree;
+    for (int i = 0; i < int(paths.size()); ++i)
+        tree[i] = fileContent(paths[i], 1, 0);
+    onMain("Import the tree\n", 0, tree);
+    int topics = 0;
+    while (made < changes && written) {
+        const int left = changes - made;
+        if (left == 1) {
+            Files files;
+            edit(files, INT_MAX);
+            onMain(description(random), 0, files);
+            continue;
+        }
+        int length = 1 + int(random() % 4);
+        if (left <= 6) {
+            length = left - 1;
+        } else if (random() % 2) {
+            Files files;
+            edit(files, INT_MAX);
+            onMain(description(random), 0, files);
+        }
+        // Most topics fork a few commits of the main line back, some a few hundred.
+        const double share = double(random() % 1000 + 1) / 1000;
+        const int back = std::min({int(mainLine.size()) - 1, int(5 / share), 300});
+        const int forkedAt = int(mainLine.size()) - 1 - back;
+        Files merged;
+        int tip = mainLine[forkedAt];
+        for (int i = 0; i < length; ++i) {
+            Files files;
+            edit(files, forkedAt);
+            tip = commit("refs/heads/topic", description(random), tip, 0, files);
+            for (auto &entry : files)
+                merged[entry.first] = std::move(entry.second);
+        }
+        onMain("Merge branch 'topic-" + QByteArray::number(++topics) + "'\n", tip, merged);
+    }
+    return written && file.flush();
+}
+
+QByteArray stampText(int changes, History history)
 {
     // Raised whenever the history's form changes, so that older repositories are rebuilt.
+    if (history == History::merges)
+        return "ostrel benchmark repository with merges, form 1, " + QByteArray::number(changes) +
+               " changes\n";
     return "ostrel benchmark repository, form 1, " + QByteArray::number(changes) + " changes\n";
 }
 
@@ -218,36 +340,44 @@ QByteArray runJj(const QString &folder, const QStringList &arguments)
     return runProgram(bundledJj(), arguments, folder, {}, &output) ? output : QByteArray();
 }
 
-QString repository(int changes)
+QString repository(int changes, History history)
 {
     if (cacheRoot().isEmpty())
         useOwnJjSettings();
-    const QString folder = cacheRoot() + u'/' + QString::number(changes);
+    const QString folder = cacheRoot() + u'/' + QString::number(changes) +
+                           (history == History::merges ? QStringLiteral("-merges") : QString());
     const QString repo = folder + QStringLiteral("/repo");
     const QString stamp = folder + QStringLiteral("/complete");
-    if (readAll(stamp) == stampText(changes))
+    if (readAll(stamp) == stampText(changes, history))
         return repo;
 
     complain(QStringLiteral("Building the benchmark repository of %1 changes in %2 (once)")
                  .arg(changes)
                  .arg(folder));
     QDir(folder).removeRecursively();
-    const QString history = folder + QStringLiteral("/history.fi");
+    const QString fastImport = folder + QStringLiteral("/history.fi");
     const QString git = QStringLiteral("git");
+    const bool written =
+        QDir().mkpath(repo) && (history == History::merges ? writeMergeHistory(fastImport, changes)
+                                                           : writeHistory(fastImport, changes));
     const bool built =
-        QDir().mkpath(repo) && writeHistory(history, changes) &&
-        runProgram(git, {"init", "-q", "-b", "main", "."}, repo) &&
-        runProgram(git, {"fast-import", "--quiet"}, repo, history) &&
+        written && runProgram(git, {"init", "-q", "-b", "main", "."}, repo) &&
+        runProgram(git, {"fast-import", "--quiet"}, repo, fastImport) &&
+        (history == History::linear ||
+         runProgram(git, {"update-ref", "-d", "refs/heads/topic"}, repo)) &&
         runProgram(git,
                    {"remote", "add", "origin", "https://git.example.com/ostrel/bench-history.git"},
                    repo) &&
         runProgram(git, {"update-ref", "refs/remotes/origin/main", "refs/heads/main"}, repo) &&
-        runProgram(git, {"reset", "-q", "--hard", "main"}, repo) && QFile::remove(history) &&
+        runProgram(git, {"reset", "-q", "--hard", "main"}, repo) && QFile::remove(fastImport) &&
         runProgram(bundledJj(), {"git", "init", "--colocate"}, repo) &&
-        // The first listing after the import does one-time work no later run repeats.
-        runProgram(bundledJj(), {"log", "--no-graph", "-r", "::"}, repo);
+        // The first listing after the import does one-time work no later run repeats. It
+        // prints ids only: jj's own log template tells merges' emptiness apart, which on
+        // the history with merges takes minutes.
+        runProgram(bundledJj(), {"log", "--no-graph", "-r", "::", "-T", "commit_id ++ \"\\n\""},
+                   repo);
     QFile file(stamp);
-    if (!built || !file.open(QIODevice::WriteOnly) || file.write(stampText(changes)) < 0) {
+    if (!built || !file.open(QIODevice::WriteOnly) || file.write(stampText(changes, history)) < 0) {
         complain(QStringLiteral("Could not build the benchmark repository in %1").arg(folder));
         return {};
     }

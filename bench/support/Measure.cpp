@@ -80,7 +80,8 @@ bool waitUntil(const std::function<bool()> &done, int intervalMs, int timeoutMs)
             loop.quit();
         }
     });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (timeoutMs >= 0)
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     check.start();
     loop.exec();
     return met;
@@ -145,13 +146,18 @@ bool PaintWatch::eventFilter(QObject *watched, QEvent *event)
     if (widget != m_widget && !m_widget->isAncestorOf(widget))
         return false;
     ++m_paints;
-    if (!m_seen && (!m_condition || m_condition())) {
-        m_seen = true;
-        // The filter sees the paint before it happens; a queued call runs once the paint
-        // and the flush it belongs to are done.
-        QMetaObject::invokeMethod(
-            this, [this] { m_drawnAt = now(); }, Qt::QueuedConnection);
-    }
+    const bool first = !m_seen && (!m_condition || m_condition());
+    m_seen = m_seen || first;
+    // The filter sees the paint before it happens; a queued call runs once the paint and
+    // the flush it belongs to are done.
+    QMetaObject::invokeMethod(
+        this,
+        [this, first] {
+            m_lastDrawnAt = now();
+            if (first)
+                m_drawnAt = m_lastDrawnAt;
+        },
+        Qt::QueuedConnection);
     return false;
 }
 

@@ -28,7 +28,7 @@ int childProcesses();
 
 // Runs the event loop until `done` holds, checking it every `intervalMs`; the thread
 // sleeps in between, and the check is what decides when to stop waiting, never what a
-// figure reads. False when `timeoutMs` passed first.
+// figure reads. False when `timeoutMs` passed first; a negative `timeoutMs` sets no limit.
 bool waitUntil(const std::function<bool()> &done, int intervalMs = 10, int timeoutMs = 900000);
 
 // Whether the list view has laid out all its rows (it lays them out in batches).
@@ -58,7 +58,8 @@ private:
 };
 
 // Counts the paints of a widget and of everything inside it, and notes when the first
-// paint that found `condition` true had finished: the time a person first sees it.
+// paint that found `condition` true had finished, the time a person first sees it, and
+// when the latest had.
 class PaintWatch : public QObject {
 public:
     explicit PaintWatch(QWidget *widget, std::function<bool()> condition = {});
@@ -67,6 +68,8 @@ public:
     int paints() const { return m_paints; }
     // now() after that paint, or 0 before it.
     qint64 drawnAt() const { return m_drawnAt; }
+    // now() after the latest paint, whatever the condition, or 0 before the first.
+    qint64 lastDrawnAt() const { return m_lastDrawnAt; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,6 +80,7 @@ private:
     int m_paints = 0;
     bool m_seen = false;
     qint64 m_drawnAt = 0;
+    qint64 m_lastDrawnAt = 0;
 };
 
 } // namespace bench

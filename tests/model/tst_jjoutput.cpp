@@ -15,12 +15,13 @@ using testing::RecordingJj;
 
 namespace {
 
-// One line per change: what jj holds for the fields the list reads.
+// One line per change: what jj holds for the fields the list reads. Only mutable changes
+// are marked empty.
 const char *const listTemplate =
     R"tpl(change_id.shortest(8) ++ "|" ++ commit_id.shortest(8) ++ "|" ++
        coalesce(author.email(), "(no email set)") ++ "|" ++
        committer.timestamp().local().format("%Y-%m-%d %H:%M:%S") ++ "|" ++
-       separate(" ", if(empty, "(empty)"),
+       separate(" ", if(!immutable && empty, "(empty)"),
                 if(description, description.first_line(), "(no description set)")) ++ "\n")tpl";
 
 QString describeRecord(const ChangePtr &change)
@@ -167,6 +168,22 @@ private:
         m_controller->selectChanges(ChangeSet::fromList(selected));
     }
 
+    // Pushes a new bookmark `main` at the revision to a new remote, which makes it and
+    // its ancestors immutable.
+    void publish(const QString &revision)
+    {
+        const QString bare = m_jj->workspace() + QStringLiteral("/remotes/origin.git");
+        QProcess::execute(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q"),
+                                                  QStringLiteral("--bare"), bare});
+        jj({QStringLiteral("git"), QStringLiteral("remote"), QStringLiteral("add"),
+            QStringLiteral("origin"), bare});
+        jj({QStringLiteral("bookmark"), QStringLiteral("create"), QStringLiteral("main"),
+            QStringLiteral("-r"), revision});
+        jj({QStringLiteral("bookmark"), QStringLiteral("track"), QStringLiteral("main@origin")});
+        jj({QStringLiteral("git"), QStringLiteral("push"), QStringLiteral("-b"),
+            QStringLiteral("main")});
+    }
+
 private slots:
     void init()
     {
@@ -257,17 +274,7 @@ private slots:
     {
         write(QStringLiteral("a.txt"), "a\n");
         commit(QStringLiteral("Published"));
-        // A bookmark pushed to a remote makes its change immutable.
-        const QString bare = m_jj->workspace() + QStringLiteral("/remotes/origin.git");
-        QProcess::execute(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q"),
-                                                  QStringLiteral("--bare"), bare});
-        jj({QStringLiteral("git"), QStringLiteral("remote"), QStringLiteral("add"),
-            QStringLiteral("origin"), bare});
-        jj({QStringLiteral("bookmark"), QStringLiteral("create"), QStringLiteral("main"),
-            QStringLiteral("-r"), QStringLiteral("@-")});
-        jj({QStringLiteral("bookmark"), QStringLiteral("track"), QStringLiteral("main@origin")});
-        jj({QStringLiteral("git"), QStringLiteral("push"), QStringLiteral("-b"),
-            QStringLiteral("main")});
+        publish(QStringLiteral("@-"));
         QCoro::waitFor(m_controller->loadChanges(ChangeCategory::allChanges));
         const QList<ChangePtr> changes = m_controller->repo().changes;
         QCOMPARE(changes.size(), 3);
@@ -286,6 +293,47 @@ private slots:
             QCOMPARE(change->description(), before);
             QCOMPARE(stored(change->changeId()), held);
         }
+    }
+
+    void onlyMutableChangesAreMarkedEmpty()
+    {
+        // Immutable: a change with a file, a side branch, their empty merge and an empty
+        // change on top.
+        write(QStringLiteral("a.txt"), "a\n");
+        commit(QStringLiteral("Published"));
+        jj({QStringLiteral("new"), QStringLiteral("root()"), QStringLiteral("-m"),
+            QStringLiteral("Side")});
+        write(QStringLiteral("side.txt"), "side\n");
+        jj({QStringLiteral("new"), QStringLiteral("description(Published)"), QStringLiteral("@"),
+            QStringLiteral("-m"), QStringLiteral("Published merge")});
+        jj({QStringLiteral("new"), QStringLiteral("-m"), QStringLiteral("Empty published")});
+        publish(QStringLiteral("@"));
+        // Mutable: two changes with a file each, their empty merge and the empty working
+        // copy.
+        jj({QStringLiteral("new"), QStringLiteral("-m"), QStringLiteral("Work")});
+        write(QStringLiteral("w.txt"), "w\n");
+        jj({QStringLiteral("new"), QStringLiteral("root()"), QStringLiteral("-m"),
+            QStringLiteral("Other")});
+        write(QStringLiteral("other.txt"), "other\n");
+        jj({QStringLiteral("new"), QStringLiteral("description(Work)"), QStringLiteral("@"),
+            QStringLiteral("-m"), QStringLiteral("Unpublished merge")});
+        jj({QStringLiteral("new")});
+
+        QCoro::waitFor(m_controller->loadChanges(ChangeCategory::allChanges));
+        QCOMPARE(records(m_controller->repo().changes), expectedList(QStringLiteral("::")));
+        const QList<std::pair<const char *, const char *>> rows{
+            {"@", "(empty) (no description set)"},
+            {"@-", "(empty) Unpublished merge"},
+            {"description(Work)", "Work"},
+            {"description(Other)", "Other"},
+            {"description(\"Empty published\")", "Empty published"},
+            {"description(\"Published merge\")", "Published merge"},
+            {"description(Published) & ~merges()", "Published"},
+            {"description(Side)", "Side"}};
+        for (const auto &[revision, description] : rows)
+            QCOMPARE(descriptionOfRow(QString::fromUtf8(revision)), QString::fromUtf8(description));
+        const QList<Bookmark> bookmarks = QCoro::waitFor(m_controller->listBookmarks());
+        QCOMPARE(bookmarks.value(0).latestChange->description(), QStringLiteral("Empty published"));
     }
 
     void marksAreNoIds()
