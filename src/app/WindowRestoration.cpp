@@ -217,6 +217,43 @@ bool keepsPlace(const Json &window)
     return window.is_object() && window.contains("value") && !window.contains("_repo");
 }
 
+// The list a window's sidebar showed, beside the window's value: its category, or its
+// bookmark's name.
+Json listToJson(const SidebarSelection &list)
+{
+    Json json = Json::object();
+    if (list.isBookmark()) {
+        json["bookmark"] = coding::toUtf8(list.bookmarkValue().name);
+        return json;
+    }
+    const char *names[] = {"allChanges", "mutableChanges", "myChanges"};
+    json["category"] = names[int(list.category())];
+    return json;
+}
+
+// The list again, when the window still knows it; anything else shows All Changes.
+std::optional<SidebarSelection> listFromJson(const Json &json, const QList<Bookmark> &bookmarks)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    if (json.contains("bookmark") && json["bookmark"].is_string()) {
+        const QString name = QString::fromStdString(json["bookmark"].get<std::string>());
+        for (const Bookmark &bookmark : bookmarks)
+            if (bookmark.name == name)
+                return SidebarSelection::bookmark(bookmark);
+        return std::nullopt;
+    }
+    if (json.contains("category") && json["category"].is_string()) {
+        const std::string name = json["category"].get<std::string>();
+        for (const ChangeCategory category : allChangeCategories) {
+            const Json known = listToJson(SidebarSelection::change(category));
+            if (known["category"] == name)
+                return SidebarSelection::change(category);
+        }
+    }
+    return std::nullopt;
+}
+
 class Restoring {
 public:
     Restoring() { ++restoring; }
@@ -248,6 +285,8 @@ bool saveWindows(const WindowGroup &group, const QString &path)
             Json entry = Json::object();
             entry["value"] = controller->toJson();
             entry["geometry"] = window->saveGeometry().toBase64().toStdString();
+            if (const std::optional<SidebarSelection> list = controller->shownList())
+                entry["list"] = listToJson(*list);
             windows.push_back(std::move(entry));
         }
     }
@@ -298,7 +337,9 @@ QCoro::Task<int> restoreWindows(WindowGroup &group, QString path)
     struct Restored {
         std::unique_ptr<RepoController> controller;
         QByteArray geometry;
-        size_t list;
+        size_t lists;
+        // What the window's sidebar showed.
+        std::optional<SidebarSelection> list;
     };
     std::vector<Restored> restored;
     QString problem;
@@ -310,10 +351,12 @@ QCoro::Task<int> restoreWindows(WindowGroup &group, QString path)
         const Json &window = state.windows[i];
         const bool placed = keepsPlace(window);
         try {
-            Restored value{RepoController::fromJson(placed ? window["value"] : window), {}, i};
+            Restored value{RepoController::fromJson(placed ? window["value"] : window), {}, i, {}};
             if (placed && window.contains("geometry") && window["geometry"].is_string())
                 value.geometry = QByteArray::fromBase64(
                     QByteArray::fromStdString(window["geometry"].get<std::string>()));
+            if (placed && window.contains("list"))
+                value.list = listFromJson(window["list"], value.controller->repo().bookmarks);
             restored.push_back(std::move(value));
         } catch (const std::exception &e) {
             problem = QString::fromUtf8(e.what());
@@ -326,11 +369,13 @@ QCoro::Task<int> restoreWindows(WindowGroup &group, QString path)
 
     int opened = 0;
     for (Restored &window : restored) {
-        State::Lists &lists = state.lists[window.list];
+        State::Lists &lists = state.lists[window.lists];
         window.controller->modifyRepo([&](Repo &repo) {
             repo.selectedChanges = ChangeSet::fromList(std::exchange(lists.selectedChanges, {}));
         });
         window.controller->setChanges(std::exchange(lists.changes, {}));
+        if (window.list)
+            window.controller->setShownList(*window.list);
         opened += group.openWindow(std::move(window.controller), window.geometry) ? 1 : 0;
     }
     co_return opened;

@@ -16,7 +16,7 @@ CloneView::CloneView(QWidget *parent)
 platform::SavePanelOptions CloneView::makeSavePanel()
 {
     platform::SavePanelOptions options;
-    options.title = tr("Choose a location to clone the repo on your Mac");
+    options.title = tr("Choose a location to clone the repo on this computer");
     options.prompt = tr("Clone");
     options.nameFieldLabel = tr("Repository Location:");
     return options;

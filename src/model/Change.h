@@ -55,6 +55,10 @@ public:
         bool divergent = false;
         // The change has conflicts.
         bool conflicted = false;
+        // The change changes no file.
+        bool empty = false;
+        // The root commit, which has no description line of its own.
+        bool root = false;
     };
 
     Change() = default;
@@ -92,6 +96,8 @@ public:
     bool isDivergent() const { return m_marks.divergent; }
     void setDivergent(bool divergent) { m_marks.divergent = divergent; }
     bool isConflicted() const { return m_marks.conflicted; }
+    bool isEmpty() const { return m_marks.empty; }
+    bool isRoot() const { return m_marks.root; }
     Marks marks() const { return m_marks; }
     // What jj commands name this change by: its change id, or for a divergent change the
     // commit the user picked.
@@ -145,6 +151,12 @@ private:
 };
 
 using ChangePtr = std::shared_ptr<Change>;
+
+// What jj's log puts before the description of a change that changes no file.
+inline QStringView emptyMark()
+{
+    return u"(empty) ";
+}
 
 // A change's identity is its change id.
 bool operator==(const Change &a, const Change &b);

@@ -46,12 +46,24 @@ QVariant ChangeListModel::data(const QModelIndex &index, int role) const
     const ChangePtr &change = m_rows->at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return change->description();
+        return rowText(*change);
     case ChangeRole:
         return QVariant::fromValue(change.get());
     default:
         return {};
     }
+}
+
+QString ChangeListModel::rowText(const Change &change)
+{
+    if (change.isRoot())
+        return QString();
+    QString text = change.descriptionFirstLine();
+    if (change.isEmpty() && !text.startsWith(emptyMark()))
+        text.prepend(emptyMark());
+    if (change.isConflicted())
+        text.prepend(QStringLiteral("(conflict) "));
+    return text;
 }
 
 Qt::ItemFlags ChangeListModel::flags(const QModelIndex &index) const

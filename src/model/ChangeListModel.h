@@ -18,6 +18,11 @@ class ChangeListModel : public QAbstractListModel {
 public:
     static constexpr int ChangeRole = Qt::UserRole + 1;
 
+    // What a row shows of its change, as jj's log shows it whatever filled the record: the
+    // first line of the description, after jj's marks for a change with conflicts and for
+    // one that changes no file.
+    static QString rowText(const Change &change);
+
     const QList<ChangePtr> &changes() const { return *m_rows; }
     ChangePtr changeAt(int row) const;
     // The row of the record, or -1.

@@ -25,6 +25,7 @@ struct Entry {
     Span commit;
     Span description;
     bool divergent = false;
+    bool conflicted = false;
     bool root = false;
 };
 
@@ -163,7 +164,11 @@ template<typename Take> void readEntries(QStringView text, Take take)
         qsizetype first = 1;
         if (words.size() > 2 && words[first] == u"hidden")
             ++first;
-        entry.commit = spanOf(commitIdOf(words));
+        const QStringView commit = commitIdOf(words);
+        entry.commit = spanOf(commit);
+        // jj marks a change with conflicts by a word after the commit id.
+        for (qsizetype i = words.size() - 1; i > 0 && words[i].data() > commit.data(); --i)
+            entry.conflicted = entry.conflicted || words[i] == u"conflict";
 
         // The root has no author or time and prints one line.
         if (isRootLine(QStringView(data + lineStart, data + lineEnd))) {
@@ -266,6 +271,9 @@ ChangePtr recordOf(QStringView text, const Entry &entry, QVarLengthArray<QString
     QString joined;
     Change::Marks marks;
     marks.divergent = entry.divergent;
+    marks.conflicted = entry.conflicted;
+    marks.empty = view(text, entry.description).startsWith(emptyMark());
+    marks.root = entry.root;
     return std::make_shared<Change>(
         view(text, entry.id).toString(), sharedAuthor(text, entry, authors),
         QByteArrayView(timestampOf(text, entry, joined).toUtf8()),

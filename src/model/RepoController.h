@@ -69,6 +69,8 @@ public:
     QString listError() const { return m_listError; }
     // The list last loaded, when one was.
     std::optional<SidebarSelection> shownList() const { return m_shownList; }
+    // The list the changes in the model are, for a window that comes back with them.
+    void setShownList(SidebarSelection list) { m_shownList = std::move(list); }
 
     Json toJson() const;
     // Throws CodingError when "_repo" is missing or malformed.

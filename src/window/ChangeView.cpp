@@ -10,6 +10,13 @@
 
 namespace {
 
+// The commit id, and jj's mark after it for a change with conflicts.
+QString commitText(const Change &change)
+{
+    return change.isConflicted() ? change.commitHash() + QStringLiteral(" (conflict)")
+                                 : change.commitHash();
+}
+
 QLabel *heading(const QString &text)
 {
     auto *label = new QLabel(text);
@@ -88,7 +95,7 @@ void ChangeView::written(Change *change, ChangeField field)
         m_changeId->setValue(change->changeId());
         break;
     case ChangeField::commitHash:
-        m_commitHash->setValue(change->commitHash());
+        m_commitHash->setValue(commitText(*change));
         break;
     case ChangeField::author:
         m_author->setValue(change->author());
@@ -108,7 +115,7 @@ void ChangeView::written(Change *change, ChangeField field)
 void ChangeView::showFields()
 {
     m_changeId->setValue(m_change->changeId());
-    m_commitHash->setValue(m_change->commitHash());
+    m_commitHash->setValue(commitText(*m_change));
     m_author->setValue(m_change->author());
     m_timestamp->setValue(m_change->timestamp());
     m_description->setText(m_change->description());

@@ -214,7 +214,11 @@ void Sidebar::showEvent(QShowEvent *event)
         return;
     emit appeared();
     publishFocusedValues();
-    setSelection(SidebarSelection::change(ChangeCategory::allChanges));
+    // A window that comes back shows the list it showed; any other shows All Changes.
+    const std::optional<SidebarSelection> restored =
+        std::exchange(m_firstAppearance, false) && m_controller ? m_controller->shownList()
+                                                                : std::nullopt;
+    setSelection(restored.value_or(SidebarSelection::change(ChangeCategory::allChanges)));
     if (m_controller)
         m_controller->loadBookmarksAndRemotes();
 }

@@ -60,4 +60,5 @@ private:
     QTreeWidgetItem *m_changes;
     QTreeWidgetItem *m_bookmarks;
     bool m_syncing = false;
+    bool m_firstAppearance = true;
 };

@@ -8,6 +8,7 @@
 #include "model/RepoController.h"
 #include "window/ChangeList.h"
 #include "window/RepoView.h"
+#include "window/Sidebar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -341,6 +342,35 @@ private slots:
         ChangeList *list = view->changeList();
         QTRY_VERIFY(
             list->viewport()->rect().contains(list->visualRect(list->model()->index(280, 0))));
+        jj.openGate();
+    }
+
+    void aWindowComesBackWithTheListItsSidebarShowed()
+    {
+        LoggingJj jj(QStringLiteral("holdUntilOpen\n"));
+        QTemporaryDir folder;
+        const QString mine = QStringLiteral("mine()");
+        {
+            OstrelApp app;
+            app.launch();
+            auto controller = richController(folder.path(), QStringLiteral("a"));
+            controller->setShownList(SidebarSelection::change(ChangeCategory::myChanges));
+            platform::WindowGroup::instance().openWindow(std::move(controller));
+            app.quit();
+        }
+        OstrelApp app;
+        app.launch();
+        QTRY_COMPARE(repositoryWindows().size(), 1);
+        auto *view = qobject_cast<RepoView *>(repositoryWindows()[0]);
+        QTRY_VERIFY(view->sidebar()->selection().has_value());
+        QCOMPARE(*view->sidebar()->selection(),
+                 SidebarSelection::change(ChangeCategory::myChanges));
+        // My Changes is read again; the list restored stays meanwhile, with its selection.
+        QTRY_VERIFY(jj.commands().contains(QStringList({"log", "--no-graph", "-r", mine})));
+        QVERIFY(!jj.commands().contains(QStringList({"log", "--no-graph", "-r", "::"})));
+        QCOMPARE(testing::changeIds(view->controller()->repo().changes), QStringList({"a1", "a2"}));
+        QCOMPARE(testing::changeIds(view->controller()->repo().selectedChanges),
+                 QStringList({"a2"}));
         jj.openGate();
     }
 

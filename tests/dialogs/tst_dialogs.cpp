@@ -637,7 +637,7 @@ void TestDialogs::cloneOpensWindowForDestination()
     QTRY_VERIFY_WITH_TIMEOUT(w.closed(), jjTimeout);
 
     QVERIFY(asked);
-    QCOMPARE(asked->title, QStringLiteral("Choose a location to clone the repo on your Mac"));
+    QCOMPARE(asked->title, QStringLiteral("Choose a location to clone the repo on this computer"));
     QCOMPARE(asked->prompt, QStringLiteral("Clone"));
     QCOMPARE(asked->nameFieldLabel, QStringLiteral("Repository Location:"));
     QCOMPARE(m_jj->commands(), QList<QStringList>({{QStringLiteral("git"), QStringLiteral("clone"),

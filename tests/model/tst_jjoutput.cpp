@@ -633,6 +633,44 @@ private slots:
         QTRY_VERIFY(detailsAreOfACommitJjHas());
     }
 
+    void rowsShowTheSameTextWhateverFilledThemWithJjsMarks()
+    {
+        makeHistory();
+        // Two changes that set one file apart; the second, rebased onto the first,
+        // conflicts.
+        jj({QStringLiteral("new"), QStringLiteral("root()"), QStringLiteral("-m"),
+            QStringLiteral("Set f to a")});
+        write(QStringLiteral("f"), "a\n");
+        const QString a = jjAt(QStringLiteral("@"), QStringLiteral("change_id"));
+        jj({QStringLiteral("new"), QStringLiteral("root()"), QStringLiteral("-m"),
+            QStringLiteral("Set f to b\n\nwith a body")});
+        write(QStringLiteral("f"), "b\n");
+        const QString b = jjAt(QStringLiteral("@"), QStringLiteral("change_id"));
+        jj({QStringLiteral("new"), QStringLiteral("root()")});
+        QCoro::waitFor(m_controller->loadChanges(ChangeCategory::allChanges));
+        const auto row = [this](const QString &id) {
+            for (const ChangePtr &change : m_controller->repo().changes)
+                if (id.startsWith(change->changeId()))
+                    return change;
+            return ChangePtr();
+        };
+        QCoro::waitFor(m_controller->rebase(ChangeSet{row(b)}, row(a)));
+        QCoro::waitFor(m_controller->loadChanges(ChangeCategory::allChanges));
+        QVERIFY(row(b)->isConflicted());
+        QVERIFY(!row(a)->isConflicted());
+        QCOMPARE(ChangeListModel::rowText(*row(b)), QStringLiteral("(conflict) Set f to b"));
+
+        // What `jj show` fills in changes no row.
+        for (const ChangePtr &change : m_controller->repo().changes) {
+            const QString before = ChangeListModel::rowText(*change);
+            QCoro::waitFor(change->show(folder()));
+            QCOMPARE(ChangeListModel::rowText(*change), before);
+        }
+        QCOMPARE(
+            ChangeListModel::rowText(*row(jjAt(QStringLiteral("@"), QStringLiteral("change_id")))),
+            QStringLiteral("(empty) (no description set)"));
+    }
+
     void pinnedDisplaySettingsWin()
     {
         makeHistory();

@@ -210,6 +210,17 @@ private slots:
         QVERIFY(view.authorView()->value().isEmpty());
     }
 
+    void aChangeWithConflictsSaysSoBesideItsCommit()
+    {
+        ChangeView view(registrar());
+        Change::Marks marks;
+        marks.conflicted = true;
+        view.setChange(std::make_shared<Change>(QStringLiteral("kkmpptxz"), QString(),
+                                                QByteArrayView(), QByteArrayView("92e687fa"),
+                                                QByteArrayView("Merge"), marks, registrar()));
+        QCOMPARE(view.commitHashView()->value(), QStringLiteral("92e687fa (conflict)"));
+    }
+
     void unchangedWritesRepaintNothing()
     {
         ChangeView view(registrar());
