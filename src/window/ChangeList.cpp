@@ -233,7 +233,13 @@ void ChangeList::doItemsLayout()
     // once however long the list; the rows in view are then measured and, where one took
     // another height, laid out again. The row the user looks at is scrolled back to
     // where it stood, so rows that change or come in elsewhere never move it.
-    const bool wasLayingOut = std::exchange(m_layingOut, true);
+    // Asking for the rows' places below may lay the list out again (its width changed as
+    // the scroll bar came): that layout is only the view's.
+    if (m_layingOut) {
+        QListView::doItemsLayout();
+        return;
+    }
+    m_layingOut = true;
     QListView::doItemsLayout();
     const QRect shown = viewport()->rect();
     const int rows = m_model->rowCount();
@@ -249,7 +255,7 @@ void ChangeList::doItemsLayout()
             verticalScrollBar()->setValue(verticalScrollBar()->value() + anchor.top() -
                                           m_anchorTop);
     }
-    m_layingOut = wasLayingOut;
+    m_layingOut = false;
     keepAnchor();
     if (m_card->firstUnmeasured(m_model->rowCount()) >= 0)
         m_measuring.start();
