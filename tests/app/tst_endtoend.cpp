@@ -184,6 +184,38 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!view->sheetPresenter()->dialog(), 20000);
     }
 
+    // Once no jj runs for it, the window lists the changes jj lists for the list its
+    // sidebar shows, in jj's order, each at the commit jj has for it.
+    void inLineWithJj(RepoView *view)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(testing::runningChildProcesses(), 0, 20000);
+        QCoreApplication::processEvents();
+        const std::optional<SidebarSelection> list = view->controller()->shownList();
+        QVERIFY(list);
+        QStringList arguments{QStringLiteral("log"), QStringLiteral("--no-graph")};
+        if (list->isBookmark())
+            arguments << QStringLiteral("-r")
+                      << u"ancestors("_qs + list->bookmarkValue().name + u')';
+        else if (list->category() == ChangeCategory::allChanges)
+            arguments << QStringLiteral("-r") << QStringLiteral("::");
+        else if (list->category() == ChangeCategory::myChanges)
+            arguments << QStringLiteral("-r") << QStringLiteral("mine()");
+        arguments << QStringLiteral("-T")
+                  << QStringLiteral("change_id.shortest(8) ++ \" \" ++ commit_id.shortest(8) ++ "
+                                    "\"\\n\"");
+        QStringList listed =
+            runJj(view->controller()->repo().folder.url.toLocalFile(), arguments).split(u'\n');
+        listed.removeLast();
+        QStringList shown;
+        const QList<ChangePtr> changes = view->controller()->repo().changes;
+        for (qsizetype row = 0; row < changes.size(); ++row) {
+            const QString jjRow = listed.value(row);
+            shown.append(changes[row]->changeId().left(jjRow.section(u' ', 0, 0).size()) + u' ' +
+                         changes[row]->commitHash().left(jjRow.section(u' ', 1, 1).size()));
+        }
+        QCOMPARE(shown, listed);
+    }
+
     // Opens a repository made outside the application through File > Open Repository.
     void openRepository(OstrelApp &app, const QString &folder)
     {
@@ -232,13 +264,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(testing::runningChildProcesses(), 0, 20000);
         QCoreApplication::processEvents();
 
+        inLineWithJj(m_alpha);
+
         // A change in the working copy, committed with a message.
         commit(m_alpha, QStringLiteral("hello.txt"), QStringLiteral("Add hello"));
+        inLineWithJj(m_alpha);
 
         // A bookmark and a local bare remote, made from the push dialog, then the push.
         push(m_alpha, QStringLiteral("main"), QStringLiteral("origin"), origin);
         QCOMPARE(git({"--git-dir", origin, "log", "--format=%s", "main"}),
                  QStringLiteral("Add hello"));
+        inLineWithJj(m_alpha);
 
         // The clone opens in a second window.
         QVERIFY(activate(m_alpha));
@@ -252,40 +288,44 @@ private slots:
         QCOMPARE(m_beta->windowTitle(), QStringLiteral("beta"));
         QTRY_VERIFY_WITH_TIMEOUT(
             described(shownHistory(m_beta)).contains(QStringLiteral("Add hello")), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(testing::runningChildProcesses(), 0, 20000);
-        QCoreApplication::processEvents();
+        inLineWithJj(m_beta);
 
         // More work in the first window, pushed to the same bookmark and remote.
         commit(m_alpha, QStringLiteral("world.txt"), QStringLiteral("Add world"));
         push(m_alpha, QString(), QString(), QString());
         QCOMPARE(git({"--git-dir", origin, "log", "--format=%s", "main"}),
                  QStringLiteral("Add world\nAdd hello"));
+        inLineWithJj(m_alpha);
 
         // The second window pulls it in; the menu's Pull reloads the shown list.
         QVERIFY(activate(m_beta));
         choose(m_beta, "Repository", "Pull");
         QTRY_COMPARE_WITH_TIMEOUT(described(shownHistory(m_beta)),
                                   (QStringList{"Add world", "Add hello"}), 20000);
+        inLineWithJj(m_beta);
 
         // A new change on top in the first window, then its list read again from jj.
         QVERIFY(activate(m_alpha));
         const qsizetype before = m_alpha->controller()->repo().changes.size();
         choose(m_alpha, "Change", "Add Change");
         QTRY_COMPARE_WITH_TIMEOUT(m_alpha->controller()->repo().changes.size(), before + 1, 20000);
+        inLineWithJj(m_alpha);
         choose(m_alpha, "Repository", "Pull");
         QTRY_COMPARE_WITH_TIMEOUT(described(shownHistory(m_alpha)),
                                   (QStringList{"Add world", "Add hello"}), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(shownHistory(m_alpha).size(), 5, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(testing::runningChildProcesses(), 0, 20000);
+        inLineWithJj(m_alpha);
 
         // Work that is not pushed: three changes, one described anew and one abandoned.
         commit(m_alpha, QStringLiteral("notes.txt"), QStringLiteral("Add notes"));
         commit(m_alpha, QStringLiteral("draft.txt"), QStringLiteral("Add draft"));
         commit(m_alpha, QStringLiteral("more.txt"), QStringLiteral("Add more"));
+        inLineWithJj(m_alpha);
         editDescription(m_alpha, QStringLiteral("Add draft"), QStringLiteral("Add a draft"));
         QCOMPARE(jjHolds(m_alpha, QStringLiteral("@--"), QStringLiteral("description")),
                  QStringLiteral("Add a draft\n"));
         QTRY_VERIFY(shownHistory(m_alpha).contains(QStringLiteral("Add a draft")));
+        inLineWithJj(m_alpha);
 
         select(m_alpha, {QStringLiteral("Add a draft")});
         QVERIFY(activate(m_alpha));
@@ -296,6 +336,7 @@ private slots:
             jjHolds(m_alpha, QStringLiteral("description(draft)"), QStringLiteral("description")),
             QString());
         QCOMPARE(parentsOf(m_alpha, QStringLiteral("Add more")), QStringLiteral("Add notes\n"));
+        inLineWithJj(m_alpha);
 
         // "Add notes" dragged above "Add more": jj puts it after that change.
         const ChangeListModel *model = m_alpha->changeList()->changeModel();
@@ -311,6 +352,7 @@ private slots:
         QCOMPARE(parentsOf(m_alpha, QStringLiteral("Add more")), QString());
         QTRY_VERIFY(rowOf(m_alpha, QStringLiteral("Add notes")) <
                     rowOf(m_alpha, QStringLiteral("Add more")));
+        inLineWithJj(m_alpha);
 
         // A merge of two changes makes a new working copy with both as parents.
         select(m_alpha, {QStringLiteral("Add notes"), QStringLiteral("Add hello")});
@@ -322,6 +364,7 @@ private slots:
                                   QStringLiteral("(empty) Merge"), 20000);
         QCOMPARE(jjHolds(m_alpha, QStringLiteral("@-"), QStringLiteral("description")),
                  QStringLiteral("Add notes\nAdd hello\n"));
+        inLineWithJj(m_alpha);
 
         // A repository made elsewhere opens in a window of its own.
         const QString gamma = workspace.filePath(QStringLiteral("gamma"));
@@ -329,6 +372,7 @@ private slots:
                                  QStringLiteral("--colocate"), QStringLiteral("gamma")});
         openRepository(app, gamma);
         QCOMPARE(repositoryWindows().last()->windowTitle(), QStringLiteral("gamma"));
+        inLineWithJj(qobject_cast<RepoView *>(repositoryWindows().last()));
 
         saveScreenshot(m_alpha, QStringLiteral("alpha"));
         saveScreenshot(m_beta, QStringLiteral("beta"));
