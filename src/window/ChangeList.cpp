@@ -42,52 +42,63 @@ public:
         return estimate(option);
     }
 
-    // Measures the rows in the range that have no size yet, at the width the list was laid
-    // out at, until the deadline. Says whether a row took another height than estimated.
-    bool measureRows(const QAbstractItemModel *model, int first, int last,
-                     const QDeadlineTimer &deadline) const
-    {
-        if (m_option.rect.width() <= 0)
-            return false;
-        const int estimated = estimate(m_option).height();
+    struct Measured {
+        // A row was measured: the list has been laid out at a width.
+        bool any = false;
+        // A row took another height than the one estimated for it.
         bool differs = false;
+    };
+    // Measures the rows in the range that have no size yet, at the width the list was laid
+    // out at, until the deadline.
+    Measured measureRows(const QAbstractItemModel *model, int first, int last,
+                         const QDeadlineTimer &deadline) const
+    {
+        Measured measured;
+        if (m_option.rect.width() <= 0)
+            return measured;
+        const int estimated = estimate(m_option).height();
         for (int row = std::max(first, 0); row <= last && row < model->rowCount(); ++row) {
             if (row < m_sizes.size() && m_sizes.at(row).isValid())
                 continue;
-            differs |= measure(m_option, model->index(row, 0)).height() != estimated;
+            measured.any = true;
+            measured.differs |= measure(m_option, model->index(row, 0)).height() != estimated;
             if (deadline.hasExpired())
                 break;
         }
-        return differs;
+        return measured;
     }
 
-    // The first row from `from` on that has no size, or -1.
-    int firstUnmeasured(int rows, int from = 0) const
+    // The first row that has no size, or -1.
+    int firstUnmeasured(int rows) const
     {
-        for (int row = from; row < rows; ++row)
-            if (row >= m_sizes.size() || !m_sizes.at(row).isValid())
-                return row;
-        return -1;
+        while (m_measuredTop < rows && m_measuredTop < m_sizes.size() &&
+               m_sizes.at(m_measuredTop).isValid())
+            ++m_measuredTop;
+        return m_measuredTop < rows ? m_measuredTop : -1;
     }
 
     void forgetRows(int first, int last)
     {
+        forgetFrom(first);
         for (int row = first; row <= last && row < m_sizes.size(); ++row)
             m_sizes[row] = QSize();
     }
     void rowsCame(int first, int count)
     {
+        forgetFrom(first);
         keepSizesFor(first);
         m_sizes.insert(first, count, QSize());
     }
     void rowsWent(int first, int count)
     {
+        forgetFrom(first);
         keepSizesFor(first + count);
         m_sizes.remove(first, count);
     }
     // Moves rows in front of the row at `destination`, counted before the move.
     void rowsShifted(int first, int count, int destination)
     {
+        forgetFrom(std::min(first, destination));
         keepSizesFor(std::max(first + count, destination));
         const QList<QSize> moved = m_sizes.mid(first, count);
         m_sizes.remove(first, count);
@@ -95,9 +106,15 @@ public:
         for (int i = 0; i < count; ++i)
             m_sizes.insert(at + i, moved.at(i));
     }
-    void forgetAllRows() { m_sizes.clear(); }
+    void forgetAllRows()
+    {
+        m_sizes.clear();
+        m_measuredTop = 0;
+    }
 
 private:
+    // The rows from this one on may be measured no longer.
+    void forgetFrom(int row) { m_measuredTop = std::min(m_measuredTop, row); }
     QSize measure(const QStyleOptionViewItem &option, const QModelIndex &index) const
     {
         const QSize size = Card::sizeHint(option, index);
@@ -119,6 +136,8 @@ private:
     }
 
     mutable QList<QSize> m_sizes;
+    // Every row above this one has its size.
+    mutable int m_measuredTop = 0;
     // The option of the list's last layout, which the rows are measured with.
     mutable QStyleOptionViewItem m_option;
 };
@@ -247,7 +266,7 @@ void ChangeList::doItemsLayout()
     int last = first;
     while (last + 1 < rows && visualRect(m_model->index(last + 1, 0)).top() <= shown.bottom())
         ++last;
-    if (m_card->measureRows(m_model, first, last, QDeadlineTimer::Forever))
+    if (m_card->measureRows(m_model, first, last, QDeadlineTimer::Forever).differs)
         QListView::doItemsLayout();
     if (m_anchor.isValid()) {
         const QRect anchor = visualRect(m_anchor);
@@ -268,9 +287,14 @@ void ChangeList::measureSome()
     const int from = m_card->firstUnmeasured(rows);
     if (from < 0)
         return;
-    if (m_card->measureRows(m_model, from, rows - 1, QDeadlineTimer(measuringSlice)))
+    const MeasuredCard::Measured measured =
+        m_card->measureRows(m_model, from, rows - 1, QDeadlineTimer(measuringSlice));
+    // Not laid out at a width yet: the next layout starts again.
+    if (!measured.any)
+        return;
+    if (measured.differs)
         scheduleDelayedItemsLayout();
-    else if (m_card->firstUnmeasured(rows, from) >= 0)
+    else if (m_card->firstUnmeasured(rows) >= 0)
         m_measuring.start();
 }
 
