@@ -169,6 +169,9 @@ QCoro::Task<CommandResult> CommandProcess::run() const
 
 QCoro::Task<CommandResult> runCommand(QUrl workingDirectory, JujutsuCommand command)
 {
+    const std::optional<QString> refusal = command.refusal();
+    if (refusal)
+        co_return CommandResult{*refusal, true};
     CommandProcess process(workingDirectory);
     process.arguments = command.arguments();
     co_return co_await process.run();

@@ -2,73 +2,95 @@
 
 #include "model/Text.h"
 
-#include <bit>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <cstdio>
+#include <iterator>
 
 namespace {
 
 using Span = LogListing::Span;
 using Entry = LogListing::Entry;
 
-// What parts the words of a fields line: blanks, and every line break but "\n", which
-// ends the line. Most characters are plain ASCII and decided by the first test.
-inline bool separatesWords(char16_t u)
+bool isDigit(char16_t u)
 {
-    if (u > u' ' && u < 0x7f)
-        return false;
-    if (u < 0x80)
-        return u == u' ' || u == u'\t' || (u >= 0x0a && u <= 0x0d);
-    return text::isWhitespaceOrNewline(QChar(u));
+    return u >= u'0' && u <= u'9';
 }
 
-bool isHexadecimal(QStringView word)
+template<typename Test> bool consistsOf(QStringView word, Test test)
 {
     if (word.isEmpty())
         return false;
-    for (QChar c : word) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f')))
+    for (QChar c : word)
+        if (!test(c.unicode()))
+            return false;
+    return true;
+}
+
+constexpr char16_t timestampShape[] = u"0000-00-00 00:00:00";
+constexpr qsizetype timestampLength = std::size(timestampShape) - 1;
+
+// Whether "YYYY-MM-DD HH:MM:SS" stands at `at`.
+bool isTimestampAt(QStringView line, qsizetype at)
+{
+    for (qsizetype i = 0; i < timestampLength; ++i) {
+        const char16_t u = line[at + i].unicode();
+        if (timestampShape[i] == u'0' ? !isDigit(u) : u != timestampShape[i])
             return false;
     }
     return true;
 }
 
-using Words = QVarLengthArray<QStringView, 24>;
-
-// The commit id is the last hexadecimal word: marks such as "conflict" may follow it,
-// and bookmarks, tags and "git_head()" stand before it.
-QStringView commitIdOf(const Words &words)
+// The time stamp nearest the end of the line's part [from, to), which is followed by a
+// blank or ends the part: the bookmark and tag names after it hold no ':', an author
+// before it may hold anything. A year beyond four digits is printed longer, one before
+// year 0 with a sign.
+QStringView timestampIn(QStringView line, qsizetype from, qsizetype to)
 {
-    for (qsizetype i = words.size() - 1; i >= 1; --i)
-        if (isHexadecimal(words[i]))
-            return words[i];
-    return words.last();
+    if (to - from < timestampLength)
+        return QStringView();
+    for (qsizetype colon = line.lastIndexOf(u':', to - 1); colon >= from;
+         colon = colon > 0 ? line.lastIndexOf(u':', colon - 1) : -1) {
+        qsizetype start = colon + 3 - timestampLength;
+        const qsizetype end = start + timestampLength;
+        if (start < from || end > to || (end < to && line[end] != u' ') ||
+            !isTimestampAt(line, start))
+            continue;
+        while (start > from && isDigit(line[start - 1].unicode()))
+            --start;
+        if (start > from && (line[start - 1] == u'-' || line[start - 1] == u'+'))
+            --start;
+        if (start == from || line[start - 1] == u' ')
+            return line.sliced(start, end - start);
+    }
+    return QStringView();
 }
 
-// The first character from `p` on that is not printable ASCII other than the blank, or
-// `end`: the words of a fields line are mostly such characters, eight of them tested at a
-// time.
-const char16_t *skipPlain(const char16_t *p, const char16_t *end)
+// "zzzzzzzz root() 00000000", then the names of the bookmarks that point at the root.
+// No other change's id is all "z": it would have to be the root's.
+std::optional<LogHeader> readRootHeader(QStringView line)
 {
-#ifdef __SSE2__
-    // Shifted so that '!' to '~' are the smallest signed values and one comparison finds
-    // anything else.
-    const __m128i shift = _mm_set1_epi16(short(0x8000 - u'!'));
-    const __m128i limit = _mm_set1_epi16(short(0x8000 + 0x7f - u'!'));
-    for (; end - p >= 8; p += 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i plain = _mm_cmplt_epi16(_mm_add_epi16(chars, shift), limit);
-        const unsigned mask = unsigned(_mm_movemask_epi8(plain));
-        if (mask != 0xffff)
-            return p + std::countr_one(mask) / 2;
-    }
-#endif
-    while (p<end && * p> u' ' && *p < 0x7f)
-        ++p;
-    return p;
+    const qsizetype idEnd = line.indexOf(u' ');
+    if (idEnd <= 0 || !consistsOf(line.first(idEnd), [](char16_t u) { return u == u'z'; }) ||
+        !line.sliced(idEnd).startsWith(u" root() "))
+        return std::nullopt;
+    const qsizetype commitStart = idEnd + 8;
+    qsizetype commitEnd = line.indexOf(u' ', commitStart);
+    if (commitEnd < 0)
+        commitEnd = line.size();
+    LogHeader header;
+    header.changeId = line.first(idEnd);
+    header.commitId = line.sliced(commitStart, commitEnd - commitStart);
+    header.root = true;
+    if (!consistsOf(header.commitId, [](char16_t u) { return u == u'0'; }))
+        return std::nullopt;
+    return header;
+}
+
+void sayLeftOut(qsizetype lineNumber)
+{
+    std::printf("Could not read the jj log: line %lld is no change's header, and that change "
+                "is left out\n",
+                static_cast<long long>(lineNumber));
+    std::fflush(stdout);
 }
 
 // Reads the entries of a whole output in order and hands each to `take`.
@@ -77,76 +99,42 @@ template<typename Take> void readEntries(QStringView text, Take take)
     const auto spanOf = [text](QStringView part) {
         return Span{part.isEmpty() ? 0 : part.data() - text.data(), part.size()};
     };
-    const char16_t *const data = text.utf16();
     const qsizetype end = text.size();
     qsizetype at = 0;
-    bool lineLeft = true; // a text that ends with "\n" ends with an empty line
-    Words words;
-    while (lineLeft) {
+    qsizetype lineNumber = 0;
+    // The next line, without its "\n"; a text that ends with "\n" has no line after it.
+    const auto nextLine = [&]() {
         qsizetype lineEnd = text.indexOf(u'\n', at);
-        lineLeft = lineEnd >= 0;
-        if (!lineLeft)
+        if (lineEnd < 0)
             lineEnd = end;
-
-        // The fields line, cut at every separator: runs of them leave empty words.
-        words.clear();
-        const char16_t *word = data + at;
-        for (const char16_t *p = word;; ++p) {
-            p = skipPlain(p, data + lineEnd);
-            if (p == data + lineEnd)
-                break;
-            if (separatesWords(*p)) {
-                words.append(QStringView(word, p));
-                word = p + 1;
-            }
-        }
-        words.append(QStringView(word, data + lineEnd));
-        at = lineLeft ? lineEnd + 1 : end;
-        if (words.size() < 2)
-            return;
-
+        const QStringView line = text.sliced(at, lineEnd - at);
+        at = lineEnd < end ? lineEnd + 1 : end;
+        ++lineNumber;
+        return line;
+    };
+    while (at < end) {
+        const std::optional<LogHeader> header = readLogHeader(nextLine());
         Entry entry;
-        // jj marks a divergent change with "??" after its id, a hidden one with a word
-        // of its own; the marks are no part of the id.
-        QStringView id = words[0];
-        if (id.endsWith(u"??")) {
-            id.chop(2);
-            entry.divergent = true;
-        }
-        entry.id = spanOf(id);
-        qsizetype first = 1;
-        if (words.size() > 2 && words[first] == u"hidden")
-            ++first;
-        entry.commit = spanOf(commitIdOf(words));
-
-        // The root has no author or time and prints one line.
-        if (words[first] == u"root()") {
+        if (header && header->root) {
+            entry.id = spanOf(header->changeId);
+            entry.commit = spanOf(header->commitId);
             entry.root = true;
             take(entry);
             continue;
         }
-
-        // A placeholder for a missing value is read whole: "(no email set)".
-        qsizetype authorEnd = first;
-        if (words[first].startsWith(u'(')) {
-            while (authorEnd + 1 < words.size() && !words[authorEnd].endsWith(u')'))
-                ++authorEnd;
+        const qsizetype headerLine = lineNumber;
+        // Whatever the line after a header says, it is that change's description.
+        const QStringView description = at < end ? nextLine() : QStringView();
+        if (!header) {
+            sayLeftOut(headerLine);
+            continue;
         }
-        const QStringView last = words[authorEnd];
-        entry.author = spanOf(QStringView(words[first].data(), last.data() + last.size()));
-        if (authorEnd + 1 < words.size())
-            entry.date = spanOf(words[authorEnd + 1]);
-        if (authorEnd + 2 < words.size())
-            entry.time = spanOf(words[authorEnd + 2]);
-
-        if (lineLeft) {
-            lineEnd = text.indexOf(u'\n', at);
-            lineLeft = lineEnd >= 0;
-            if (!lineLeft)
-                lineEnd = end;
-            entry.description = spanOf(text.sliced(at, lineEnd - at));
-            at = lineLeft ? lineEnd + 1 : end;
-        }
+        entry.id = spanOf(header->changeId);
+        entry.author = spanOf(header->author);
+        entry.timestamp = spanOf(header->timestamp);
+        entry.commit = spanOf(header->commitId);
+        entry.description = spanOf(description);
+        entry.divergent = header->divergent;
         take(entry);
     }
 }
@@ -156,51 +144,11 @@ QStringView view(QStringView text, Span span)
     return text.sliced(span.start, span.length);
 }
 
-// The author's words joined by single blanks, as they mostly stand in the output.
-QString authorOf(QStringView text, const Entry &entry)
-{
-    QString author = view(text, entry.author).toString();
-    for (QChar &c : author)
-        if (separatesWords(c.unicode()))
-            c = u' ';
-    return author;
-}
-
-// The date, one blank and the time; mostly one piece of the output.
-bool timestampIsOnePiece(QStringView text, const Entry &entry)
-{
-    return entry.date.length > 0 && entry.time.length > 0 &&
-           entry.time.start == entry.date.start + entry.date.length + 1 &&
-           text[entry.time.start - 1] == u' ';
-}
-
-// The time stamp as a view: of the output where it is one piece (mostly), else of
-// `joined`, which then holds it.
-QStringView timestampOf(QStringView text, const Entry &entry, QString &joined)
-{
-    if (entry.root)
-        return QStringView();
-    if (timestampIsOnePiece(text, entry))
-        return text.sliced(entry.date.start, entry.date.length + 1 + entry.time.length);
-    joined = view(text, entry.date) + QLatin1Char(' ') + view(text, entry.time);
-    return joined;
-}
-
-bool authorIsOnePiece(QStringView text, const Entry &entry)
-{
-    for (QChar c : view(text, entry.author))
-        if (separatesWords(c.unicode()) && c != u' ')
-            return false;
-    return true;
-}
-
 template<qsizetype N>
 QString sharedAuthor(QStringView text, const Entry &entry, QVarLengthArray<QString, N> &authors)
 {
     if (entry.root)
         return QString();
-    if (!authorIsOnePiece(text, entry))
-        return authorOf(text, entry);
     const QStringView author = view(text, entry.author);
     for (const QString &known : std::as_const(authors))
         if (known == author)
@@ -218,9 +166,8 @@ Change::Texts textsOf(QStringView text, const Entry &entry, QVarLengthArray<QStr
 {
     Change::Texts texts;
     texts.author = sharedAuthor(text, entry, authors);
-    QString joined;
     auto [id, time, commit, description] =
-        text::packed<4>({view(text, entry.id), timestampOf(text, entry, joined),
+        text::packed<4>({view(text, entry.id), view(text, entry.timestamp),
                          view(text, entry.commit), view(text, entry.description)});
     texts.changeId = std::move(id);
     texts.timestamp = std::move(time);
@@ -237,19 +184,63 @@ bool holds(const Change &change, QStringView text, const Entry &entry)
     if (change.isDivergent() != entry.divergent || !change.changedText().isEmpty() ||
         change.changeId() != view(text, entry.id) ||
         change.commitHash() != view(text, entry.commit) ||
-        change.description() != view(text, entry.description))
+        change.description() != view(text, entry.description) ||
+        change.author() != view(text, entry.author))
         return false;
-    if (entry.root)
-        return change.author().isEmpty() && change.timestamp().isEmpty();
-    const QString author = change.author();
-    if (authorIsOnePiece(text, entry) ? author != view(text, entry.author)
-                                      : author != authorOf(text, entry))
-        return false;
-    QString joined;
-    return change.timestamp() == timestampOf(text, entry, joined);
+    return change.timestamp() == view(text, entry.timestamp);
 }
 
 } // namespace
+
+std::optional<LogHeader> readLogHeader(QStringView line)
+{
+    if (std::optional<LogHeader> root = readRootHeader(line))
+        return root;
+    LogHeader header;
+
+    // From the left: the change id and its marks.
+    const qsizetype idEnd = line.indexOf(u' ');
+    if (idEnd < 0)
+        return std::nullopt;
+    QStringView id = line.first(idEnd);
+    if (id.endsWith(u"??")) {
+        id.chop(2);
+        header.divergent = true;
+    }
+    if (!text::isChangeId(id))
+        return std::nullopt;
+    header.changeId = id;
+
+    // From the right: the commit id and the mark after it.
+    qsizetype commitStart = line.lastIndexOf(u' ') + 1;
+    qsizetype commitEnd = line.size();
+    if (line.sliced(commitStart) == u"conflict") {
+        header.conflict = true;
+        commitEnd = commitStart - 1;
+        commitStart = line.lastIndexOf(u' ', commitEnd - 1) + 1;
+    }
+    if (commitStart <= idEnd)
+        return std::nullopt;
+    header.commitId = line.sliced(commitStart, commitEnd - commitStart);
+    if (!text::isCommitId(header.commitId))
+        return std::nullopt;
+
+    // Between them: the author, then the time stamp, then names.
+    qsizetype authorStart = idEnd + 1;
+    const qsizetype namesEnd = commitStart - 1;
+    header.timestamp = timestampIn(line, authorStart, namesEnd);
+    const qsizetype authorEnd =
+        header.timestamp.isEmpty() ? namesEnd : header.timestamp.data() - line.data() - 1;
+    // jj writes "hidden" between the id and an author, who is never empty.
+    if (!header.divergent && authorEnd - authorStart > 7 &&
+        line.sliced(authorStart).startsWith(u"hidden ")) {
+        header.hidden = true;
+        authorStart += 7;
+    }
+    if (authorEnd > authorStart)
+        header.author = line.sliced(authorStart, authorEnd - authorStart);
+    return header;
+}
 
 QList<ChangePtr> parseChanges(const QString &output)
 {

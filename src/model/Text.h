@@ -41,8 +41,13 @@ private:
     bool m_done = false;
 };
 
+// jj's ids: a change id is written with the letters k to z, a commit id in lowercase
+// hexadecimal; neither is empty.
+bool isChangeId(QStringView text);
+bool isCommitId(QStringView text);
+
 // How jj writes a name where its revset syntax reads it: as it is when it is a plain
-// symbol, otherwise as a quoted string ("fix(ui)").
+// ASCII symbol, otherwise as a quoted string ("fix(ui)", "café").
 QString jjSymbol(const QString &name);
 // Reads a quoted string of jj's at the start of the text: its content and how many
 // characters it took, quotes included; nothing when the text does not begin with one.

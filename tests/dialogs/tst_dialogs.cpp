@@ -397,8 +397,9 @@ void TestDialogs::editDescriptionWritesBack()
 
     const QString text = QStringLiteral("Explain the project\nin a README");
     QCOMPARE(m_jj->commands(),
-             QList<QStringList>({{QStringLiteral("describe"), QStringLiteral("-m"), text,
-                                  QStringLiteral("-r"), first->changeId()}}));
+             QList<QStringList>(
+                 {{QStringLiteral("describe"), QStringLiteral("-m"), text, QStringLiteral("-r"),
+                   QStringLiteral("exactly(change_id(%1), 1)").arg(first->changeId())}}));
     QCOMPARE(first->description(), text);
     QCOMPARE(other->description(), otherDescription);
     QVERIFY(testing::runJj(folder, {QStringLiteral("log"), QStringLiteral("--no-graph"),
@@ -466,10 +467,13 @@ void TestDialogs::editAnAbandonedChangeAlertsAndCloses()
     QTRY_VERIFY_WITH_TIMEOUT(w.closed(), jjTimeout);
 
     // No editor was offered whose saving would wipe the description.
-    QCOMPARE(m_jj->commands(), QList<QStringList>({{QStringLiteral("show"), change->changeId()}}));
+    QCOMPARE(m_jj->commands(),
+             QList<QStringList>(
+                 {{QStringLiteral("show"),
+                   QStringLiteral("exactly(change_id(%1), 1)").arg(change->changeId())}}));
     QCOMPARE(m_alerts->alerts.size(), 1);
     QCOMPARE(m_alerts->alerts[0].message, QStringLiteral("Error running command"));
-    QVERIFY2(m_alerts->alerts[0].informative.contains(change->changeId()),
+    QVERIFY2(m_alerts->alerts[0].informative.startsWith(QStringLiteral("Error:")),
              qPrintable(m_alerts->alerts[0].informative));
     QCOMPARE(change->description(), QStringLiteral("Add a README"));
 }

@@ -271,7 +271,7 @@ void TestSheets::dismissAfterCloseDoesNothing()
 void TestSheets::editDialogOpensWithFirstSelectedDescription()
 {
     testing::FakeJj jj;
-    jj.respond(testing::argv({"show", "kkmpptxz"}),
+    jj.respond(testing::argv({"show", "exactly(change_id(kkmpptxz), 1)"}),
                testing::showOutput(QStringLiteral("kkmpptxz"), QStringLiteral("abcd"),
                                    QStringLiteral("First line\n\nbody")));
     Repo repo = sampleRepo();
@@ -289,7 +289,8 @@ void TestSheets::editDialogOpensWithFirstSelectedDescription()
     QVERIFY(editorText(dialog.editor()).isEmpty());
     dialog.open();
     QTRY_COMPARE(editorText(dialog.editor()), QStringLiteral("First line\n\nbody"));
-    QCOMPARE(jj.calls(), QList<QStringList>{testing::argv({"show", "kkmpptxz"})});
+    QCOMPARE(jj.calls(),
+             QList<QStringList>{testing::argv({"show", "exactly(change_id(kkmpptxz), 1)"})});
 
     // Filled once: what the user typed stays when the dialog is shown again.
     setEditorText(dialog.editor(), QStringLiteral("typed"));
