@@ -241,11 +241,13 @@ private slots:
             const CommandResult editable =
                 QCoro::waitFor(change->loadEditableDescription(folder()));
             QVERIFY2(!editable.isError, qPrintable(revision));
-            // jj stores a description with its final line break.
-            QCOMPARE(description.isEmpty() ? QString() : editable.text + u'\n', description);
-            QCOMPARE(change->description(), description.isEmpty()
-                                                ? QStringLiteral("(no description set)")
-                                                : editable.text);
+            QCOMPARE(editable.text, description);
+            QCoro::waitFor(change->show(folder()));
+            // jj shows a description without the blanks and line breaks at its end.
+            QCOMPARE(change->description(),
+                     description.isEmpty()
+                         ? QStringLiteral("(no description set)")
+                         : jjAt(revision, QStringLiteral("description.trim_end()")));
             QCOMPARE(change->changeId(), jjAt(revision, QStringLiteral("change_id")));
             QCOMPARE(change->commitHash(), jjAt(revision, QStringLiteral("commit_id")));
             QCOMPARE(change->author(),
@@ -414,6 +416,43 @@ private slots:
         QCoro::waitFor(m_controller->addBookmark(created));
         QCOMPARE(jjAt(u'"' + created + u'"', QStringLiteral("change_id")),
                  jjAt(QStringLiteral("@"), QStringLiteral("change_id")));
+    }
+
+    void descriptionsComeBackExactly()
+    {
+        makeGitRepository();
+        for (const QString &message :
+             {QStringLiteral("kept  \n\n\n"), QStringLiteral("(no description set)"),
+              QStringLiteral("ends in a return\r"), QString(), QStringLiteral("tail\u00a0")})
+            gitCommit(QStringLiteral("someone@example.com"), message);
+        takeUpWithJj();
+        QCoro::waitFor(m_controller->loadChanges(ChangeCategory::allChanges));
+        const QList<ChangePtr> changes = m_controller->repo().changes;
+        QCOMPARE(changes.size(), 7);
+        for (const ChangePtr &change : changes.first(6)) {
+            const QString held = stored(change->changeId());
+            select(change);
+            const std::optional<QString> loaded =
+                QCoro::waitFor(m_controller->loadFirstSelectedDescription());
+            QCOMPARE(loaded.value_or(QStringLiteral("(none)")), held);
+            // Saved as it was loaded, it is not written again.
+            m_jj->clear();
+            QCoro::waitFor(m_controller->describeFirstSelected(held, loaded));
+            QVERIFY(m_jj->commands().isEmpty());
+            QCOMPARE(stored(change->changeId()), held);
+        }
+
+        // jj would store the text before a NUL and drop the rest.
+        const QString nul = QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after");
+        QCoro::waitFor(m_controller->describeFirstSelected(nul, QString()));
+        QCoro::waitFor(m_controller->commit(nul));
+        QVERIFY(m_jj->commands().isEmpty());
+        QCOMPARE(m_alerts->alerts.size(), 2);
+        for (const AlertRecorder::Alert &alert : std::as_const(m_alerts->alerts))
+            QCOMPARE(alert.informative,
+                     QStringLiteral("The description holds a NUL character, which jj cannot "
+                                    "store. Remove it and try again."));
+        m_alerts->alerts.clear();
     }
 
     void marksAreNoIds()
