@@ -68,6 +68,8 @@ QStringView timestampIn(QStringView line, qsizetype from, qsizetype to)
 // No other change's id is all "z": it would have to be the root's.
 std::optional<LogHeader> readRootHeader(QStringView line)
 {
+    if (!line.startsWith(u'z'))
+        return std::nullopt;
     const qsizetype idEnd = line.indexOf(u' ');
     if (idEnd <= 0 || !consistsOf(line.first(idEnd), [](char16_t u) { return u == u'z'; }) ||
         !line.sliced(idEnd).startsWith(u" root() "))
@@ -214,7 +216,8 @@ std::optional<LogHeader> readLogHeader(QStringView line)
     // From the right: the commit id and the mark after it.
     qsizetype commitStart = line.lastIndexOf(u' ') + 1;
     qsizetype commitEnd = line.size();
-    if (line.sliced(commitStart) == u"conflict") {
+    // No commit id ends in "t": most headers are told without comparing.
+    if (line.endsWith(u't') && line.sliced(commitStart) == u"conflict") {
         header.conflict = true;
         commitEnd = commitStart - 1;
         commitStart = line.lastIndexOf(u' ', commitEnd - 1) + 1;

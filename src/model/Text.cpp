@@ -81,25 +81,6 @@ QStringView LineReader::next()
 }
 
 namespace {
-template<typename Test> bool consistsOf(QStringView text, Test test)
-{
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [&](QChar c) { return test(c.unicode()); });
-}
-} // namespace
-
-bool isChangeId(QStringView text)
-{
-    return consistsOf(text, [](char16_t u) { return u >= u'k' && u <= u'z'; });
-}
-
-bool isCommitId(QStringView text)
-{
-    return consistsOf(
-        text, [](char16_t u) { return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f'); });
-}
-
-namespace {
 // A part of a plain symbol: letters and digits of ASCII, and "_". jj takes some letters
 // beyond ASCII bare too, but not all (an emoji is a syntax error); quoted, every name is
 // read whole.
