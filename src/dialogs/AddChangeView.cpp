@@ -9,6 +9,7 @@ AddChangeView::AddChangeView(QPointer<RepoController> controller, QWidget *paren
       m_controller(std::move(controller)), m_changeDescription(makeTextEditor())
 {
     addInput(m_changeDescription);
+    fillWhenShown(m_changeDescription, m_controller, &RepoController::loadWorkingCopyDescription);
 }
 
 QCoro::Task<> AddChangeView::action()

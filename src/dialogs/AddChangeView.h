@@ -7,7 +7,8 @@
 class QPlainTextEdit;
 class RepoController;
 
-// Commits the working copy with the typed message.
+// Commits the working copy with the typed message, which starts as the working copy's
+// description.
 class AddChangeView : public DialogFrame {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "dialogs/DialogFrame.h"
 
+#include "model/RepoController.h"
 #include "widgets/AsyncButton.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -199,6 +200,47 @@ void DialogFrame::addInput(QWidget *input)
     setTabOrder(input, m_cancelButton);
     setTabOrder(m_cancelButton, m_actionButton->button());
     m_lastInput = input;
+}
+
+void DialogFrame::fillWhenShown(QPlainTextEdit *editor, QPointer<RepoController> controller,
+                                TextLoad load)
+{
+    m_filledEditor = editor;
+    m_fillingController = std::move(controller);
+    m_load = load;
+}
+
+void DialogFrame::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Filled once; from then on the text is the user's.
+    if (m_load)
+        fill();
+}
+
+QCoro::Task<> DialogFrame::fill()
+{
+    QPointer<DialogFrame> self(this);
+    const QPointer<RepoController> controller = m_fillingController;
+    const TextLoad load = std::exchange(m_load, nullptr);
+    QPlainTextEdit *const editor = m_filledEditor;
+    editor->setEnabled(false);
+    m_actionButton->setEnabled(false);
+    // Not a conditional expression: GCC 12 destroys a co_await result inside one twice.
+    std::optional<QString> text;
+    if (controller)
+        text = co_await (controller->*load)();
+    if (!self)
+        co_return;
+    if (!text) {
+        dismiss();
+        co_return;
+    }
+    m_filledText = text;
+    setEditorText(editor, *text);
+    editor->setEnabled(true);
+    m_actionButton->setEnabled(true);
+    editor->setFocus();
 }
 
 void DialogFrame::dismiss()

@@ -2,6 +2,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QPointer>
+
+#include <optional>
 
 class QBoxLayout;
 class QLabel;
@@ -9,6 +12,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class AsyncButton;
+class RepoController;
 
 // The layout every dialog sheet shares: a headline prompt over the inputs, then a row
 // of "Cancel", a spacer and the action button. Escape is Cancel and Return the action
@@ -43,11 +47,28 @@ protected:
     // dialog may be gone when it resumes.
     virtual QCoro::Task<> action() = 0;
 
+    // A text the controller reads from jj, such as a description.
+    using TextLoad = QCoro::Task<std::optional<QString>> (RepoController::*)();
+    // Once the dialog first comes on screen, fills the editor with the text the
+    // controller gives; until then neither the editor nor the action can be used, and a
+    // dialog that gets no text closes.
+    void fillWhenShown(QPlainTextEdit *editor, QPointer<RepoController> controller, TextLoad load);
+    // The text the editor was filled with, once it has been.
+    const std::optional<QString> &filledText() const { return m_filledText; }
+
+    void showEvent(QShowEvent *event) override;
+
 private:
+    QCoro::Task<> fill();
+
     QBoxLayout *m_inputs;
     QWidget *m_lastInput = nullptr;
     QPushButton *m_cancelButton;
     AsyncButton *m_actionButton;
+    QPlainTextEdit *m_filledEditor = nullptr;
+    QPointer<RepoController> m_fillingController;
+    TextLoad m_load = nullptr;
+    std::optional<QString> m_filledText;
 };
 
 // A headline text: a prompt of the system's own.

@@ -1,7 +1,6 @@
 #include "dialogs/EditDescriptionView.h"
 
 #include "model/RepoController.h"
-#include "widgets/AsyncButton.h"
 
 #include <QPlainTextEdit>
 
@@ -10,39 +9,7 @@ EditDescriptionView::EditDescriptionView(QPointer<RepoController> controller, QW
       m_controller(std::move(controller)), m_editor(makeTextEditor())
 {
     addInput(m_editor);
-}
-
-void EditDescriptionView::showEvent(QShowEvent *event)
-{
-    DialogFrame::showEvent(event);
-    // Filled once, when the dialog first comes on screen; from then on the text is
-    // the user's.
-    if (!m_loaded) {
-        m_loaded = true;
-        loadDescription();
-    }
-}
-
-QCoro::Task<> EditDescriptionView::loadDescription()
-{
-    QPointer<EditDescriptionView> self(this);
-    const QPointer<RepoController> controller = m_controller;
-    m_editor->setEnabled(false);
-    actionButton()->setEnabled(false);
-    // Not a conditional expression: GCC 12 destroys a co_await result inside one twice.
-    std::optional<QString> text;
-    if (controller)
-        text = co_await controller->loadFirstSelectedDescription();
-    if (!self)
-        co_return;
-    if (!text) {
-        dismiss();
-        co_return;
-    }
-    setEditorText(m_editor, *text);
-    m_editor->setEnabled(true);
-    actionButton()->setEnabled(true);
-    m_editor->setFocus();
+    fillWhenShown(m_editor, m_controller, &RepoController::loadFirstSelectedDescription);
 }
 
 QCoro::Task<> EditDescriptionView::action()
@@ -51,7 +18,7 @@ QCoro::Task<> EditDescriptionView::action()
     const QPointer<RepoController> controller = m_controller;
     const QString text = editorText(m_editor);
     if (controller)
-        co_await controller->describeFirstSelected(text);
+        co_await controller->describeFirstSelected(text, filledText());
     if (self)
         self->dismiss();
 }

@@ -22,12 +22,7 @@ QCoro::Task<QString> Change::show(Folder folder)
 
 QCoro::Task<CommandResult> Change::loadEditableDescription(Folder folder)
 {
-    const CommandResult result = co_await runCommand(folder.url, JujutsuCommand::show(revision()));
-    if (result.isError)
-        co_return result;
-    if (const std::optional<QString> description = readShowOutput(result.text))
-        co_return CommandResult{*description};
-    co_return CommandResult{result.text, true};
+    co_return co_await runCommand(folder.url, JujutsuCommand::logDescription(revision()));
 }
 
 QCoro::Task<QString> Change::diff(Folder folder)

@@ -245,6 +245,9 @@ QCoro::Task<CommandResult> CommandProcess::run(std::shared_ptr<OutputFollower> f
 QCoro::Task<CommandResult> runCommand(QUrl workingDirectory, JujutsuCommand command,
                                       std::shared_ptr<OutputFollower> follower)
 {
+    const std::optional<QString> refusal = command.refusal();
+    if (refusal)
+        co_return CommandResult{*refusal, true};
     CommandProcess process(workingDirectory);
     process.arguments = command.arguments();
     co_return co_await process.run(std::move(follower));

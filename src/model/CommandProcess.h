@@ -47,6 +47,7 @@ public:
 };
 
 // Runs one command in a folder: the process is made for the folder, given the command's
-// arguments as they are now, and awaited.
+// arguments as they are now, and awaited. A refused command runs nothing and fails with
+// the reason.
 QCoro::Task<CommandResult> runCommand(QUrl workingDirectory, JujutsuCommand command,
                                       std::shared_ptr<OutputFollower> follower = nullptr);

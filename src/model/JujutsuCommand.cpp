@@ -29,6 +29,20 @@ QStringList positionals(QStringList head, const QStringList &values)
     return head + values;
 }
 
+// How a revision reaches jj, or nothing when it is no revision. An id that names no
+// change is an error, as it is for jj's own symbols, not an empty set that jj would pass
+// over in silence.
+std::optional<QString> revisionArgument(const QString &revision)
+{
+    if (revision == u"@" || revision == u"@-")
+        return revision;
+    if (text::isChangeId(revision))
+        return u"exactly(change_id("_qs + revision + u"), 1)";
+    if (text::isCommitId(revision))
+        return u"exactly(commit_id("_qs + revision + u"), 1)";
+    return std::nullopt;
+}
+
 QString lastPathComponent(const QUrl &url)
 {
     const QStringList pieces =
@@ -69,6 +83,11 @@ JujutsuCommand JujutsuCommand::logBookmark(Bookmark bookmark)
 JujutsuCommand JujutsuCommand::show(QString changeId)
 {
     return withTexts(Case::show, std::move(changeId));
+}
+
+JujutsuCommand JujutsuCommand::logDescription(QString revision)
+{
+    return withTexts(Case::logDescription, std::move(revision));
 }
 
 JujutsuCommand JujutsuCommand::describe(QString message, QString changeId)
@@ -135,73 +154,112 @@ JujutsuCommand JujutsuCommand::clone(QString source, QString destinationPath)
 
 QStringList JujutsuCommand::arguments() const
 {
-    auto ids = [this](QStringList head) {
+    Checked command = checked();
+    return command.refusal ? QStringList() : std::move(command.arguments);
+}
+
+std::optional<QString> JujutsuCommand::refusal() const
+{
+    return checked().refusal;
+}
+
+JujutsuCommand::Checked JujutsuCommand::checked() const
+{
+    Checked command;
+    const auto revision = [&command](const QString &given) {
+        const std::optional<QString> argument = revisionArgument(given);
+        if (!argument && !command.refusal)
+            command.refusal =
+                QStringLiteral("\u201c%1\u201d is neither a change id nor a commit id, so jj "
+                               "was not run.")
+                    .arg(given);
+        return argument.value_or(QString());
+    };
+    const auto ids = [&](QStringList head) {
         for (const ChangePtr &change : m_changes)
-            head.append(change->revision());
+            head.append(revision(change->revision()));
         return head;
     };
+    command.arguments = [&]() -> QStringList {
+        switch (m_case) {
+        case Case::createRepo:
+            return positionals({u"git"_qs, u"init"_qs, u"--colocate"_qs},
+                               {lastPathComponent(m_url)});
+        case Case::logBookmark:
+            return {u"log"_qs, u"--no-graph"_qs, u"-r"_qs,
+                    u"ancestors("_qs + text::jjSymbol(m_bookmark.name) + u')'};
+        case Case::show:
+            return {u"show"_qs, revision(m_first)};
+        case Case::logDescription:
+            return {u"log"_qs,        u"-r"_qs, revision(m_first),
+                    u"--no-graph"_qs, u"-T"_qs, u"description"_qs};
+        case Case::describe:
+            return QStringList{u"describe"_qs} + option(u"-m"_qs, u"--message"_qs, m_first) +
+                   QStringList{u"-r"_qs, revision(m_second)};
+        case Case::diff:
+            return {u"diff"_qs, u"-r"_qs, revision(m_first), u"--git"_qs};
+        case Case::commit:
+            return QStringList{u"commit"_qs} + option(u"-m"_qs, u"--message"_qs, m_first);
+        case Case::abandon:
+            return ids({u"abandon"_qs, u"-r"_qs});
+        case Case::merge:
+            return ids({u"new"_qs, u"-r"_qs}) << u"-m"_qs << u"Merge"_qs;
+        case Case::rebase: {
+            QStringList args{u"rebase"_qs};
+            for (const ChangePtr &change : m_changes)
+                args << u"-r"_qs << revision(change->revision());
+            return args << u"--insert-after"_qs << revision(m_target->revision());
+        }
+        case Case::addBookmark:
+            // Made where a push points it, on the change below the working copy: made on
+            // the working copy, the push would have to move it backwards.
+            return {u"bookmark"_qs, u"create"_qs, text::jjSymbol(m_first), u"-r"_qs, u"@-"_qs};
+        case Case::setBookmark:
+            // Forward only: jj refuses to move a bookmark backwards or sideways, which a
+            // push would then publish over what others pushed.
+            return {u"bookmark"_qs, u"set"_qs, text::jjSymbol(m_first), u"-r"_qs,
+                    revision(m_second)};
+        case Case::trackBookmark:
+            return positionals({u"bookmark"_qs, u"track"_qs}, {m_first + u'@' + m_second});
+        case Case::addRemote:
+            return positionals({u"git"_qs, u"remote"_qs, u"add"_qs}, {m_first, m_second});
+        case Case::push:
+            return QStringList{u"git"_qs, u"push"_qs} +
+                   option(u"--remote"_qs, u"--remote"_qs, m_first) +
+                   option(u"-b"_qs, u"--bookmark"_qs, m_second);
+        case Case::clone:
+            return positionals({u"git"_qs, u"clone"_qs}, {m_first, m_second});
+        case Case::log:
+            return {u"log"_qs, u"--no-graph"_qs};
+        case Case::logAllChanges:
+            return {u"log"_qs, u"--no-graph"_qs, u"-r"_qs, u"::"_qs};
+        case Case::logWorkingCopy:
+            return {u"log"_qs, u"--no-graph"_qs, u"-r"_qs, u"@"_qs};
+        case Case::logWorkingCopyParent:
+            return {u"log"_qs, u"--no-graph"_qs, u"-r"_qs, u"@-"_qs};
+        case Case::logMyChanges:
+            return {u"log"_qs, u"--no-graph"_qs, u"-r"_qs, u"mine()"_qs};
+        case Case::addChange:
+            return {u"new"_qs};
+        case Case::listBookmarks:
+            return {u"bookmark"_qs, u"list"_qs};
+        case Case::listRemotes:
+            return {u"git"_qs, u"remote"_qs, u"list"_qs};
+        case Case::pull:
+            return {u"git"_qs, u"fetch"_qs};
+        }
+        return {};
+    }();
 
-    switch (m_case) {
-    case Case::createRepo:
-        return positionals({u"git"_qs, u"init"_qs, u"--colocate"_qs}, {lastPathComponent(m_url)});
-    case Case::logBookmark:
-        return {u"log"_qs, u"--no-graph"_qs, u"-r"_qs,
-                u"ancestors("_qs + text::jjSymbol(m_bookmark.name) + u')'};
-    case Case::show:
-        return {u"show"_qs, m_first};
-    case Case::describe:
-        return QStringList{u"describe"_qs} + option(u"-m"_qs, u"--message"_qs, m_first) +
-               QStringList{u"-r"_qs, m_second};
-    case Case::diff:
-        return {u"diff"_qs, u"-r"_qs, m_first, u"--git"_qs};
-    case Case::commit:
-        return QStringList{u"commit"_qs} + option(u"-m"_qs, u"--message"_qs, m_first);
-    case Case::abandon:
-        return ids({u"abandon"_qs, u"-r"_qs});
-    case Case::merge:
-        return ids({u"new"_qs, u"-r"_qs}) << u"-m"_qs << u"Merge"_qs;
-    case Case::rebase: {
-        QStringList args{u"rebase"_qs};
-        for (const ChangePtr &change : m_changes)
-            args << u"-r"_qs << change->revision();
-        return args << u"--insert-after"_qs << m_target->revision();
+    const bool holdsNul =
+        std::any_of(command.arguments.cbegin(), command.arguments.cend(),
+                    [](const QString &argument) { return argument.contains(QChar(u'\0')); });
+    if (holdsNul && !command.refusal) {
+        command.refusal = m_case == Case::commit || m_case == Case::describe
+                              ? QStringLiteral("The description holds a NUL character, which jj "
+                                               "cannot store. Remove it and try again.")
+                              : QStringLiteral("A text holds a NUL character, which jj cannot "
+                                               "take. Remove it and try again.");
     }
-    case Case::addBookmark:
-        // Made where a push points it, on the change below the working copy: made on the
-        // working copy, the push would have to move it backwards.
-        return {u"bookmark"_qs, u"create"_qs, text::jjSymbol(m_first), u"-r"_qs, u"@-"_qs};
-    case Case::setBookmark:
-        // Forward only: jj refuses to move a bookmark backwards or sideways, which a
-        // push would then publish over what others pushed.
-        return {u"bookmark"_qs, u"set"_qs, text::jjSymbol(m_first), u"-r"_qs, m_second};
-    case Case::trackBookmark:
-        return positionals({u"bookmark"_qs, u"track"_qs}, {m_first + u'@' + m_second});
-    case Case::addRemote:
-        return positionals({u"git"_qs, u"remote"_qs, u"add"_qs}, {m_first, m_second});
-    case Case::push:
-        return QStringList{u"git"_qs, u"push"_qs} +
-               option(u"--remote"_qs, u"--remote"_qs, m_first) +
-               option(u"-b"_qs, u"--bookmark"_qs, m_second);
-    case Case::clone:
-        return positionals({u"git"_qs, u"clone"_qs}, {m_first, m_second});
-    case Case::log:
-        return {u"log"_qs, u"--no-graph"_qs};
-    case Case::logAllChanges:
-        return {u"log"_qs, u"--no-graph"_qs, u"-r"_qs, u"::"_qs};
-    case Case::logWorkingCopy:
-        return {u"log"_qs, u"--no-graph"_qs, u"-r"_qs, u"@"_qs};
-    case Case::logWorkingCopyParent:
-        return {u"log"_qs, u"--no-graph"_qs, u"-r"_qs, u"@-"_qs};
-    case Case::logMyChanges:
-        return {u"log"_qs, u"--no-graph"_qs, u"-r"_qs, u"mine()"_qs};
-    case Case::addChange:
-        return {u"new"_qs};
-    case Case::listBookmarks:
-        return {u"bookmark"_qs, u"list"_qs};
-    case Case::listRemotes:
-        return {u"git"_qs, u"remote"_qs, u"list"_qs};
-    case Case::pull:
-        return {u"git"_qs, u"fetch"_qs};
-    }
-    return {};
+    return command;
 }

@@ -6,16 +6,20 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 // Every jj command line the application runs. A command is built, turned into its
-// argument list once, and dropped. No case adds a template, a configuration override
-// or a colour option: the runner names the one configuration file that pins jj's default
-// output for every command alike.
+// argument list once, and dropped. No case adds a configuration override or a colour
+// option, and only the reading of a description for an editor adds a template: the
+// runner names the one configuration file that pins jj's default output for every
+// command alike.
 class JujutsuCommand {
 public:
     enum class Case {
         createRepo,
         logBookmark,
         show,
+        logDescription,
         describe,
         diff,
         commit,
@@ -42,6 +46,8 @@ public:
     static JujutsuCommand createRepo(QUrl folder);
     static JujutsuCommand logBookmark(Bookmark bookmark);
     static JujutsuCommand show(QString changeId);
+    // The description exactly as jj stores it, for an editor: `jj show` cuts its end.
+    static JujutsuCommand logDescription(QString revision);
     static JujutsuCommand describe(QString message, QString changeId);
     static JujutsuCommand diff(QString changeId);
     static JujutsuCommand commit(QString message);
@@ -71,10 +77,26 @@ public:
 
     // Each payload text is one argument: nothing is trimmed or split, and nothing is
     // quoted but the bookmark names jj reads as revset symbols. Changes are named by
-    // their revision as the records hold it now; sets are walked in their order.
+    // their revision as the records hold it now; sets are walked in their order. Empty
+    // for a command that is refused.
     QStringList arguments() const;
 
+    // Why the command must not run, or nothing. Every revision a command hands to jj is
+    // checked here, and only here: a change id (jj's letters k to z) or a commit id
+    // (hexadecimal) reaches jj as exactly(change_id(id), 1) or exactly(commit_id(id), 1),
+    // so that no bookmark or tag of the same name stands for it, and jj's "@" and "@-"
+    // as they are; any other text, whatever a record came to hold, refuses the command.
+    // So does a NUL character in any argument, which would cut it short. runCommand runs
+    // no refused command.
+    std::optional<QString> refusal() const;
+
 private:
+    struct Checked {
+        QStringList arguments;
+        std::optional<QString> refusal;
+    };
+    Checked checked() const;
+
     explicit JujutsuCommand(Case c) : m_case(c) {}
     static JujutsuCommand withTexts(Case c, QString first, QString second = {});
     static JujutsuCommand withChanges(Case c, ChangeSet changes);

@@ -4,11 +4,9 @@
 
 #include <QVarLengthArray>
 
-#include <bit>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -20,8 +18,7 @@ struct Span {
 struct Entry {
     Span id;
     Span author;
-    Span date;
-    Span time;
+    Span timestamp;
     Span commit;
     Span description;
     bool divergent = false;
@@ -29,175 +26,135 @@ struct Entry {
     bool root = false;
 };
 
-// What parts the words of a fields line: blanks, and every line break but "\n", which
-// ends the line. Most characters are plain ASCII and decided by the first test.
-inline bool separatesWords(char16_t u)
+bool isDigit(char16_t u)
 {
-    if (u > u' ' && u < 0x7f)
-        return false;
-    if (u < 0x80)
-        return u == u' ' || u == u'\t' || (u >= 0x0a && u <= 0x0d);
-    return text::isWhitespaceOrNewline(QChar(u));
+    return u >= u'0' && u <= u'9';
 }
 
-bool isHexadecimal(QStringView word)
+template<typename Test> bool consistsOf(QStringView word, Test test)
 {
     if (word.isEmpty())
         return false;
-    for (QChar c : word) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f')))
+    for (QChar c : word)
+        if (!test(c.unicode()))
+            return false;
+    return true;
+}
+
+constexpr char16_t timestampShape[] = u"0000-00-00 00:00:00";
+constexpr qsizetype timestampLength = std::size(timestampShape) - 1;
+
+// Whether "YYYY-MM-DD HH:MM:SS" stands at `at`.
+bool isTimestampAt(QStringView line, qsizetype at)
+{
+    for (qsizetype i = 0; i < timestampLength; ++i) {
+        const char16_t u = line[at + i].unicode();
+        if (timestampShape[i] == u'0' ? !isDigit(u) : u != timestampShape[i])
             return false;
     }
     return true;
 }
 
-using Words = QVarLengthArray<QStringView, 24>;
-
-// Whether a whole line is the root's, which jj prints as one line: a change id of only
-// "z", one blank, "root()", one blank, a commit id of only "0", then nothing or a blank.
-template<typename Char> bool isRootLine(const Char *line, const Char *end)
+// The time stamp nearest the end of the line's part [from, to), which is followed by a
+// blank or ends the part: the bookmark and tag names after it hold no ':', an author
+// before it may hold anything. A year beyond four digits is printed longer, one before
+// year 0 with a sign.
+QStringView timestampIn(QStringView line, qsizetype from, qsizetype to)
 {
-    const auto run = [&line, end](Char c) {
-        const Char *start = line;
-        while (line < end && *line == c)
-            ++line;
-        return line > start;
-    };
-    const auto literal = [&line, end](const char *text) {
-        for (; *text; ++text, ++line)
-            if (line == end || *line != Char(*text))
-                return false;
-        return true;
-    };
-    return run(Char('z')) && literal(" root() ") && run(Char('0')) &&
-           (line == end || *line == Char(' '));
-}
-
-bool isRootLine(QStringView line)
-{
-    return isRootLine(line.utf16(), line.utf16() + line.size());
-}
-
-bool isRootLine(QByteArrayView line)
-{
-    return isRootLine(line.data(), line.data() + line.size());
-}
-
-// The commit id is the last hexadecimal word: marks such as "conflict" may follow it,
-// and bookmarks, tags and "git_head()" stand before it.
-QStringView commitIdOf(const Words &words)
-{
-    for (qsizetype i = words.size() - 1; i >= 1; --i)
-        if (isHexadecimal(words[i]))
-            return words[i];
-    return words.last();
-}
-
-// The first character from `p` on that is not printable ASCII other than the blank, or
-// `end`: the words of a fields line are mostly such characters, eight of them tested at a
-// time.
-const char16_t *skipPlain(const char16_t *p, const char16_t *end)
-{
-#ifdef __SSE2__
-    // Shifted so that '!' to '~' are the smallest signed values and one comparison finds
-    // anything else.
-    const __m128i shift = _mm_set1_epi16(short(0x8000 - u'!'));
-    const __m128i limit = _mm_set1_epi16(short(0x8000 + 0x7f - u'!'));
-    for (; end - p >= 8; p += 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i plain = _mm_cmplt_epi16(_mm_add_epi16(chars, shift), limit);
-        const unsigned mask = unsigned(_mm_movemask_epi8(plain));
-        if (mask != 0xffff)
-            return p + std::countr_one(mask) / 2;
+    if (to - from < timestampLength)
+        return QStringView();
+    for (qsizetype colon = line.lastIndexOf(u':', to - 1); colon >= from;
+         colon = colon > 0 ? line.lastIndexOf(u':', colon - 1) : -1) {
+        qsizetype start = colon + 3 - timestampLength;
+        const qsizetype end = start + timestampLength;
+        if (start < from || end > to || (end < to && line[end] != u' ') ||
+            !isTimestampAt(line, start))
+            continue;
+        while (start > from && isDigit(line[start - 1].unicode()))
+            --start;
+        if (start > from && (line[start - 1] == u'-' || line[start - 1] == u'+'))
+            --start;
+        if (start == from || line[start - 1] == u' ')
+            return line.sliced(start, end - start);
     }
-#endif
-    while (p<end && * p> u' ' && *p < 0x7f)
-        ++p;
-    return p;
+    return QStringView();
 }
 
-// Reads the entries of a whole output in order and hands each to `take`.
-template<typename Take> void readEntries(QStringView text, Take take)
+// "zzzzzzzz root() 00000000", then the names of the bookmarks that point at the root.
+// No other change's id is all "z": it would have to be the root's.
+std::optional<LogHeader> readRootHeader(QStringView line)
+{
+    if (!line.startsWith(u'z'))
+        return std::nullopt;
+    const qsizetype idEnd = line.indexOf(u' ');
+    if (idEnd <= 0 || !consistsOf(line.first(idEnd), [](char16_t u) { return u == u'z'; }) ||
+        !line.sliced(idEnd).startsWith(u" root() "))
+        return std::nullopt;
+    const qsizetype commitStart = idEnd + 8;
+    qsizetype commitEnd = line.indexOf(u' ', commitStart);
+    if (commitEnd < 0)
+        commitEnd = line.size();
+    LogHeader header;
+    header.changeId = line.first(idEnd);
+    header.commitId = line.sliced(commitStart, commitEnd - commitStart);
+    header.root = true;
+    if (!consistsOf(header.commitId, [](char16_t u) { return u == u'0'; }))
+        return std::nullopt;
+    return header;
+}
+
+void sayLeftOut(qsizetype lineNumber)
+{
+    std::printf("Could not read the jj log: line %lld is no change's header, and that change "
+                "is left out\n",
+                static_cast<long long>(lineNumber));
+    std::fflush(stdout);
+}
+
+// Reads the entries of a whole output, or of a part that begins at the line after
+// `linesBefore`, in order and hands each to `take`.
+template<typename Take> void readEntries(QStringView text, qsizetype linesBefore, Take take)
 {
     const auto spanOf = [text](QStringView part) {
         return Span{part.isEmpty() ? 0 : part.data() - text.data(), part.size()};
     };
-    const char16_t *const data = text.utf16();
     const qsizetype end = text.size();
     qsizetype at = 0;
-    bool lineLeft = true; // a text that ends with "\n" ends with an empty line
-    Words words;
-    while (lineLeft) {
+    qsizetype lineNumber = linesBefore;
+    // The next line, without its "\n"; a text that ends with "\n" has no line after it.
+    const auto nextLine = [&]() {
         qsizetype lineEnd = text.indexOf(u'\n', at);
-        lineLeft = lineEnd >= 0;
-        if (!lineLeft)
+        if (lineEnd < 0)
             lineEnd = end;
-
-        // The fields line, cut at every separator: runs of them leave empty words.
-        words.clear();
-        const qsizetype lineStart = at;
-        const char16_t *word = data + at;
-        for (const char16_t *p = word;; ++p) {
-            p = skipPlain(p, data + lineEnd);
-            if (p == data + lineEnd)
-                break;
-            if (separatesWords(*p)) {
-                words.append(QStringView(word, p));
-                word = p + 1;
-            }
-        }
-        words.append(QStringView(word, data + lineEnd));
-        at = lineLeft ? lineEnd + 1 : end;
-        if (words.size() < 2)
-            return;
-
+        const QStringView line = text.sliced(at, lineEnd - at);
+        at = lineEnd < end ? lineEnd + 1 : end;
+        ++lineNumber;
+        return line;
+    };
+    while (at < end) {
+        const std::optional<LogHeader> header = readLogHeader(nextLine());
         Entry entry;
-        // jj marks a divergent change with "??" after its id, a hidden one with a word
-        // of its own; the marks are no part of the id.
-        QStringView id = words[0];
-        if (id.endsWith(u"??")) {
-            id.chop(2);
-            entry.divergent = true;
-        }
-        entry.id = spanOf(id);
-        qsizetype first = 1;
-        if (words.size() > 2 && words[first] == u"hidden")
-            ++first;
-        const QStringView commit = commitIdOf(words);
-        entry.commit = spanOf(commit);
-        // jj marks a change with conflicts by a word after the commit id.
-        for (qsizetype i = words.size() - 1; i > 0 && words[i].data() > commit.data(); --i)
-            entry.conflicted = entry.conflicted || words[i] == u"conflict";
-
-        // The root has no author or time and prints one line.
-        if (isRootLine(QStringView(data + lineStart, data + lineEnd))) {
+        if (header && header->root) {
+            entry.id = spanOf(header->changeId);
+            entry.commit = spanOf(header->commitId);
             entry.root = true;
             take(entry);
             continue;
         }
-
-        // A placeholder for a missing value is read whole: "(no email set)".
-        qsizetype authorEnd = first;
-        if (words[first].startsWith(u'(')) {
-            while (authorEnd + 1 < words.size() && !words[authorEnd].endsWith(u')'))
-                ++authorEnd;
+        const qsizetype headerLine = lineNumber;
+        // Whatever the line after a header says, it is that change's description.
+        const QStringView description = at < end ? nextLine() : QStringView();
+        if (!header) {
+            sayLeftOut(headerLine);
+            continue;
         }
-        const QStringView last = words[authorEnd];
-        entry.author = spanOf(QStringView(words[first].data(), last.data() + last.size()));
-        if (authorEnd + 1 < words.size())
-            entry.date = spanOf(words[authorEnd + 1]);
-        if (authorEnd + 2 < words.size())
-            entry.time = spanOf(words[authorEnd + 2]);
-
-        if (lineLeft) {
-            lineEnd = text.indexOf(u'\n', at);
-            lineLeft = lineEnd >= 0;
-            if (!lineLeft)
-                lineEnd = end;
-            entry.description = spanOf(text.sliced(at, lineEnd - at));
-            at = lineLeft ? lineEnd + 1 : end;
-        }
+        entry.id = spanOf(header->changeId);
+        entry.author = spanOf(header->author);
+        entry.timestamp = spanOf(header->timestamp);
+        entry.commit = spanOf(header->commitId);
+        entry.description = spanOf(description);
+        entry.divergent = header->divergent;
+        entry.conflicted = header->conflict;
         take(entry);
     }
 }
@@ -207,51 +164,11 @@ QStringView view(QStringView text, Span span)
     return text.sliced(span.start, span.length);
 }
 
-// The author's words joined by single blanks, as they mostly stand in the output.
-QString authorOf(QStringView text, const Entry &entry)
-{
-    QString author = view(text, entry.author).toString();
-    for (QChar &c : author)
-        if (separatesWords(c.unicode()))
-            c = u' ';
-    return author;
-}
-
-// The date, one blank and the time; mostly one piece of the output.
-bool timestampIsOnePiece(QStringView text, const Entry &entry)
-{
-    return entry.date.length > 0 && entry.time.length > 0 &&
-           entry.time.start == entry.date.start + entry.date.length + 1 &&
-           text[entry.time.start - 1] == u' ';
-}
-
-// The time stamp as a view: of the output where it is one piece (mostly), else of
-// `joined`, which then holds it.
-QStringView timestampOf(QStringView text, const Entry &entry, QString &joined)
-{
-    if (entry.root)
-        return QStringView();
-    if (timestampIsOnePiece(text, entry))
-        return text.sliced(entry.date.start, entry.date.length + 1 + entry.time.length);
-    joined = view(text, entry.date) + QLatin1Char(' ') + view(text, entry.time);
-    return joined;
-}
-
-bool authorIsOnePiece(QStringView text, const Entry &entry)
-{
-    for (QChar c : view(text, entry.author))
-        if (separatesWords(c.unicode()) && c != u' ')
-            return false;
-    return true;
-}
-
 template<qsizetype N>
 QString sharedAuthor(QStringView text, const Entry &entry, QVarLengthArray<QString, N> &authors)
 {
     if (entry.root)
         return QString();
-    if (!authorIsOnePiece(text, entry))
-        return authorOf(text, entry);
     const QStringView author = view(text, entry.author);
     for (const QString &known : std::as_const(authors))
         if (known == author)
@@ -268,20 +185,88 @@ template<qsizetype N>
 ChangePtr recordOf(QStringView text, const Entry &entry, QVarLengthArray<QString, N> &authors,
                    const std::weak_ptr<ChangeRegistrar> &registrar)
 {
-    QString joined;
     Change::Marks marks;
     marks.divergent = entry.divergent;
     marks.conflicted = entry.conflicted;
-    marks.empty = view(text, entry.description).startsWith(emptyMark());
     marks.root = entry.root;
-    return std::make_shared<Change>(
-        view(text, entry.id).toString(), sharedAuthor(text, entry, authors),
-        QByteArrayView(timestampOf(text, entry, joined).toUtf8()),
-        QByteArrayView(view(text, entry.commit).toUtf8()),
-        QByteArrayView(view(text, entry.description).toUtf8()), marks, registrar);
+    const QStringView description = view(text, entry.description);
+    marks.empty = description.startsWith(emptyMark());
+    return std::make_shared<Change>(view(text, entry.id).toString(),
+                                    sharedAuthor(text, entry, authors),
+                                    QByteArrayView(view(text, entry.timestamp).toUtf8()),
+                                    QByteArrayView(view(text, entry.commit).toUtf8()),
+                                    QByteArrayView(description.toUtf8()), marks, registrar);
+}
+
+// Whether a whole line, in UTF-8, is the root's as readRootHeader reads it: a change id
+// of only "z", " root() ", a commit id of only "0", then nothing or a blank.
+bool isRootLine(QByteArrayView line)
+{
+    const auto run = [&line](char c) {
+        qsizetype length = 0;
+        while (length < line.size() && line[length] == c)
+            ++length;
+        line = line.sliced(length);
+        return length > 0;
+    };
+    if (!run('z') || !line.startsWith(" root() "))
+        return false;
+    line = line.sliced(8);
+    return run('0') && (line.isEmpty() || line.front() == ' ');
 }
 
 } // namespace
+
+std::optional<LogHeader> readLogHeader(QStringView line)
+{
+    if (std::optional<LogHeader> root = readRootHeader(line))
+        return root;
+    LogHeader header;
+
+    // From the left: the change id and its marks.
+    const qsizetype idEnd = line.indexOf(u' ');
+    if (idEnd < 0)
+        return std::nullopt;
+    QStringView id = line.first(idEnd);
+    if (id.endsWith(u"??")) {
+        id.chop(2);
+        header.divergent = true;
+    }
+    if (!text::isChangeId(id))
+        return std::nullopt;
+    header.changeId = id;
+
+    // From the right: the commit id and the mark after it.
+    qsizetype commitStart = line.lastIndexOf(u' ') + 1;
+    qsizetype commitEnd = line.size();
+    // No commit id ends in "t": most headers are told without comparing.
+    if (line.endsWith(u't') && line.sliced(commitStart) == u"conflict") {
+        header.conflict = true;
+        commitEnd = commitStart - 1;
+        commitStart = line.lastIndexOf(u' ', commitEnd - 1) + 1;
+    }
+    if (commitStart <= idEnd)
+        return std::nullopt;
+    header.commitId = line.sliced(commitStart, commitEnd - commitStart);
+    if (!text::isCommitId(header.commitId))
+        return std::nullopt;
+
+    // Between them: the author, then the time stamp, then names.
+    qsizetype authorStart = idEnd + 1;
+    const qsizetype namesEnd = commitStart - 1;
+    header.timestamp = timestampIn(line, authorStart, namesEnd);
+    const qsizetype authorEnd =
+        header.timestamp.isEmpty() ? namesEnd : header.timestamp.data() - line.data() - 1;
+    // jj writes "hidden" between the id and an author, who is never empty.
+    if (!header.divergent && authorEnd - authorStart > 7 &&
+        line.sliced(authorStart).startsWith(u"hidden ")) {
+        header.hidden = true;
+        authorStart += 7;
+    }
+    if (authorEnd > authorStart)
+        header.author = line.sliced(authorStart, authorEnd - authorStart);
+    return header;
+}
 
 struct LogStream::Authors {
     QVarLengthArray<QString, 8> names;
@@ -322,6 +307,7 @@ void LogStream::read(bool atEnd)
     // whatever that line says. What follows the last whole entry waits for more.
     const qsizetype size = m_pending.size();
     qsizetype whole = 0;
+    qsizetype lines = 0;
     for (qsizetype at = 0;;) {
         const qsizetype headerEnd = m_pending.indexOf('\n', at);
         if (headerEnd < 0) {
@@ -331,6 +317,7 @@ void LogStream::read(bool atEnd)
         }
         if (isRootLine(QByteArrayView(m_pending).sliced(at, headerEnd - at))) {
             whole = at = headerEnd + 1;
+            ++lines;
             continue;
         }
         const qsizetype end = m_pending.indexOf('\n', headerEnd + 1);
@@ -340,15 +327,17 @@ void LogStream::read(bool atEnd)
             break;
         }
         whole = at = end + 1;
+        lines += 2;
     }
     if (whole == 0)
         return;
     const QString text = QString::fromUtf8(QByteArrayView(m_pending).first(whole));
     m_pending.remove(0, whole);
     QList<ChangePtr> records;
-    readEntries(text, [&](const Entry &entry) {
+    readEntries(text, m_lines, [&](const Entry &entry) {
         records.append(recordOf(text, entry, m_authors->names, m_registrar));
     });
+    m_lines += lines;
     const QMutexLocker lock(&m_mutex);
     m_ready += records;
 }

@@ -10,13 +10,33 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
-// Reads the output of `jj log --no-graph`: two lines per change, a fields line (change
-// id with jj's marks, author, date, time, bookmarks and other words, the commit id as the
-// last hexadecimal word, then marks such as "conflict") and the description's first line;
-// the root prints its fields line only. Only "\n" ends a line. A fields line of fewer
-// than two words ends the list; nothing else fails.
-// The records are made for the window whose registrar is given, on any thread.
+// One header line of jj's default log, as views of the line: the change id with jj's
+// marks after it ("??" for a divergent change, "hidden"), the author's e-mail, the time
+// stamp, then bookmarks, tags and such, the commit id and jj's "conflict" mark. The
+// author is whatever stands between the marks read from the left and the time stamp
+// read from the right, so no text of an author shifts another part.
+struct LogHeader {
+    QStringView changeId;
+    QStringView author;
+    QStringView timestamp;
+    QStringView commitId;
+    bool divergent = false;
+    bool hidden = false;
+    bool conflict = false;
+    // The root, which has neither author nor time stamp and prints this line only.
+    bool root = false;
+};
+// Nothing when the line is no change's header: its first word is no change id, or its
+// commit id is not hexadecimal.
+std::optional<LogHeader> readLogHeader(QStringView line);
+
+// Reads the output of `jj log --no-graph`: each change is a header line and the line that
+// follows it, the description's first line as jj prints it, whatever it says; the root
+// prints its header only. Only "\n" ends a line. An entry whose header is no change's is
+// left out, said on standard output, and the entries after it are read as before. The
+// records are made for the window whose registrar is given, on any thread.
 QList<ChangePtr> parseChanges(const QString &output,
                               const std::weak_ptr<ChangeRegistrar> &registrar = {});
 
@@ -41,8 +61,9 @@ private:
     void read(bool atEnd);
 
     std::weak_ptr<ChangeRegistrar> m_registrar;
-    // What follows the last whole entry read.
+    // What follows the last whole entry read, and how many lines came before it.
     QByteArray m_pending;
+    qsizetype m_lines = 0;
     // Few people write most changes: the records read share their names.
     struct Authors;
     std::unique_ptr<Authors> m_authors;

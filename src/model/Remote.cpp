@@ -57,10 +57,11 @@ QList<Remote> parseRemotes(const QString &output)
         // An empty line (the one after the last line break) is no remote.
         if (line.isEmpty())
             continue;
-        // The name is the first word; the address is the rest of the line as jj prints
-        // it, blanks and all.
-        const QStringView name = text::splitWords(line).first();
-        const QStringView address = line.sliced(std::min(name.size() + 1, line.size()));
+        // jj prints the name, one blank and the address as it is, blanks and all. A name
+        // holds no ASCII blank, and any other blank (a no-break space) is part of it.
+        const qsizetype nameEnd = line.indexOf(u' ');
+        const QStringView name = nameEnd < 0 ? line : line.first(nameEnd);
+        const QStringView address = nameEnd < 0 ? QStringView() : line.sliced(nameEnd + 1);
         remotes.append(Remote{name.toString(), fileUrlFromPath(address.toString())});
     }
     return remotes;

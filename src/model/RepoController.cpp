@@ -719,12 +719,23 @@ QCoro::Task<std::optional<QString>> RepoController::loadFirstSelectedDescription
     co_return result.text;
 }
 
-QCoro::Task<> RepoController::describeFirstSelected(QString text)
+QCoro::Task<std::optional<QString>> RepoController::loadWorkingCopyDescription()
+{
+    QPointer<RepoController> self(this);
+    const CommandResult result = co_await run(JujutsuCommand::logDescription(u"@"_qs));
+    if (result.isError) {
+        co_await platform::showErrorAlert(result.text, self);
+        co_return std::nullopt;
+    }
+    co_return result.text;
+}
+
+QCoro::Task<> RepoController::describeFirstSelected(QString text, std::optional<QString> loaded)
 {
     // The record that is described is the one that shows the new text, with the text
     // that was sent, even if the selection changed while jj ran.
     const ChangePtr change = m_repo.selectedChanges.first();
-    if (!change)
+    if (!change || text == loaded)
         co_return;
     QPointer<RepoController> self(this);
     const CommandResult result = co_await change->describe(text, m_repo.folder);

@@ -131,13 +131,18 @@ public:
     // and makes it the current one. An address of blanks runs nothing; a failed add
     // lists nothing.
     QCoro::Task<> addCurrentRemote(QString name, QString address);
-    // The first selected change's description as the user wrote it, for an editor: empty
-    // for a change without one, and when nothing is selected. When jj cannot give it (the
-    // change was abandoned meanwhile, say) the error alert is shown, and nothing is given.
+    // The first selected change's description exactly as jj stores it, for an editor:
+    // empty for a change without one, and when nothing is selected. When jj cannot give
+    // it (the change was abandoned meanwhile, say) the error alert is shown, and nothing
+    // is given.
     QCoro::Task<std::optional<QString>> loadFirstSelectedDescription();
+    // The working copy's description exactly as jj stores it, for the commit dialog; as
+    // above when jj cannot give it.
+    QCoro::Task<std::optional<QString>> loadWorkingCopyDescription();
     // Describes the first selected change; once jj has taken the text, the record shows
-    // it. A refused text is reported with the error alert and written nowhere.
-    QCoro::Task<> describeFirstSelected(QString text);
+    // it. A refused text is reported with the error alert and written nowhere. The text
+    // the editor was loaded with, given back unchanged, runs nothing.
+    QCoro::Task<> describeFirstSelected(QString text, std::optional<QString> loaded = {});
     // Tracks the current bookmark at the current remote, then points it at the working
     // copy's parent as jj knows it, whatever the list shows, and pushes it. Needs both
     // choices; should either be gone once the track ends, nothing is pushed.

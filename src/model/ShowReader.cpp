@@ -39,9 +39,8 @@ struct author_label : pegtl::seq<TAO_PEGTL_STRING("Author"), blanks, TAO_PEGTL_S
 struct author_value : up_to<TAO_PEGTL_STRING(" <")> {};
 struct author : pegtl::seq<line_label<author_label>, author_value, rest> {};
 
-struct timestamp_value : up_to<pegtl::seq<pegtl::one<')'>, line_end>> {};
-struct timestamp : pegtl::seq<line_label<author_label>, pegtl::until<TAO_PEGTL_STRING("> (")>,
-                              timestamp_value, rest> {};
+struct author_line_value : up_to<line_end> {};
+struct author_line : pegtl::seq<line_label<author_label>, author_line_value, rest> {};
 
 // After the header's blank line, every line of the description is indented by four
 // blanks, or empty; the first line that is neither (a file section, or nothing) ends it.
@@ -67,9 +66,15 @@ template<typename Rule> struct capture : pegtl::nothing<Rule> {};
 OSTREL_CAPTURE(commit_value)
 OSTREL_CAPTURE(change_value)
 OSTREL_CAPTURE(author_value)
-OSTREL_CAPTURE(timestamp_value)
+OSTREL_CAPTURE(author_line_value)
 OSTREL_CAPTURE(description_value)
 #undef OSTREL_CAPTURE
+
+void sayUnread(const char *expected)
+{
+    std::printf("Could not read the jj show output: expected %s\n", expected);
+    std::fflush(stdout);
+}
 
 template<typename Grammar>
 std::optional<QString> read(const std::string &output, const char *expected)
@@ -78,9 +83,24 @@ std::optional<QString> read(const std::string &output, const char *expected)
     pegtl::memory_input in(output, "jj show");
     if (pegtl::parse<Grammar, capture>(in, value) && value)
         return QString::fromStdString(*value);
-    std::printf("Could not read the jj show output: expected %s\n", expected);
-    std::fflush(stdout);
+    sayUnread(expected);
     return std::nullopt;
+}
+
+// The parenthesised text that ends the author line. The time stamp holds no parenthesis,
+// the name and the e-mail before it may hold anything.
+std::optional<QString> timestampOf(const std::string &output)
+{
+    const char *const expected = "the author's time stamp in parentheses";
+    std::optional<QString> line = read<grammar::author_line>(output, expected);
+    if (!line)
+        return std::nullopt;
+    const qsizetype open = line->lastIndexOf(u'(');
+    if (open < 0 || !line->endsWith(u')')) {
+        sayUnread(expected);
+        return std::nullopt;
+    }
+    return line->sliced(open + 1, line->size() - open - 2);
 }
 
 } // namespace
@@ -106,7 +126,7 @@ std::optional<QString> apply(Change &change, const QString &output)
         change.setChangeId(*v);
     if (auto v = read<grammar::author>(bytes, "\"Author   : \" and \" <\""))
         change.setAuthor(*v);
-    if (auto v = read<grammar::timestamp>(bytes, "the author's time stamp in parentheses"))
+    if (auto v = timestampOf(bytes))
         change.setTimestamp(*v);
     const std::optional<QString> block =
         read<grammar::description>(bytes, "a blank line, then the description");

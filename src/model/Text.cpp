@@ -69,13 +69,12 @@ QList<QStringView> splitLines(QStringView text)
 }
 
 namespace {
-// A part of a plain symbol: letters and digits of ASCII, "_", and any character beyond
-// ASCII that is no blank.
+// A part of a plain symbol: letters and digits of ASCII, and "_". jj takes some letters
+// beyond ASCII bare too, but not all (an emoji is a syntax error); quoted, every name is
+// read whole.
 bool isSymbolCharacter(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u >= 0x80)
-        return !c.isSpace();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
            u == u'_';
 }

@@ -25,8 +25,24 @@ bool isWhitespaceOrNewline(QChar c);
 QList<QStringView> splitLines(QStringView text);
 QList<QStringView> splitWords(QStringView line);
 
+// jj's ids: a change id is written with the letters k to z, a commit id in lowercase
+// hexadecimal; neither is empty. Tested for every change a log lists.
+inline bool isChangeId(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= u'k' && c.unicode() <= u'z';
+    });
+}
+inline bool isCommitId(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f');
+    });
+}
+
 // How jj writes a name where its revset syntax reads it: as it is when it is a plain
-// symbol, otherwise as a quoted string ("fix(ui)").
+// ASCII symbol, otherwise as a quoted string ("fix(ui)", "café").
 QString jjSymbol(const QString &name);
 // Reads a quoted string of jj's at the start of the text: its content and how many
 // characters it took, quotes included; nothing when the text does not begin with one.

@@ -128,6 +128,9 @@ private:
         choose(view, "Change", "Commit Change");
         auto *dialog = shownDialog<AddChangeView>(view->sheetPresenter());
         QVERIFY(dialog);
+        // It starts from the working copy's description, here none.
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->editor()->isEnabled(), 20000);
+        QCOMPARE(dialog->editor()->toPlainText(), QString());
         QTest::keyClicks(dialog->editor(), message);
         dialog->actionButton()->button()->click();
         QTRY_VERIFY(!view->sheetPresenter()->dialog());
@@ -177,7 +180,8 @@ private:
         auto *dialog = shownDialog<EditDescriptionView>(view->sheetPresenter());
         QVERIFY(dialog);
         QTRY_VERIFY_WITH_TIMEOUT(dialog->editor()->isEnabled(), 20000);
-        QTRY_COMPARE(dialog->editor()->toPlainText(), description);
+        // As jj stores it, with its final line break.
+        QTRY_COMPARE(dialog->editor()->toPlainText(), description + u'\n');
         dialog->editor()->selectAll();
         QTest::keyClicks(dialog->editor(), newText);
         dialog->actionButton()->button()->click();

@@ -30,15 +30,15 @@ using namespace testing;
 
 namespace {
 
-// Answers the logs (the working copy with a change "fresh", every other log with a
-// change "listed"), holds the commands that start with `gated` until the gate opens,
+// Answers the logs (the working copy with a change "work", every other log with a
+// change "rows"), holds the commands that start with `gated` until the gate opens,
 // and fails those that start with `failing`.
 QString answers(const QString &gated = QString(), const QString &failing = QString())
 {
     QString script = QStringLiteral("case \"$*\" in\n"
-                                    "  'log --no-graph -r @') printf 'fresh test.user@example.com "
+                                    "  'log --no-graph -r @') printf 'work test.user@example.com "
                                     "2001-02-03 04:05:06 f00d\\n(no description set)\\n' ;;\n"
-                                    "  'log --no-graph'*) printf 'listed test.user@example.com "
+                                    "  'log --no-graph'*) printf 'rows test.user@example.com "
                                     "2001-02-03 04:05:06 beef\\n%s\\n' \"$*\" ;;\n"
                                     "esac\n");
     if (!gated.isEmpty())
@@ -194,7 +194,7 @@ private slots:
     {
         LoggingJj jj(answers(QStringLiteral("new")));
         const auto window = repoWindow(QDir::tempPath());
-        window->controller->modifyRepo([](Repo &repo) { repo.changes = {change("old")}; });
+        window->controller->modifyRepo([](Repo &repo) { repo.changes = {change("ooo")}; });
         QVERIFY(activate(window.get()));
 
         QAction *add = item(window.get(), "Change", "Add Change");
@@ -206,7 +206,7 @@ private slots:
         jj.openGate();
         QTRY_VERIFY(add->isEnabled());
         QCOMPARE(jj.commands(), (QList<QStringList>{{"new"}, {"log", "--no-graph", "-r", "@"}}));
-        QCOMPARE(changeIds(window->controller->repo().changes), (QStringList{"fresh", "old"}));
+        QCOMPARE(changeIds(window->controller->repo().changes), (QStringList{"work", "ooo"}));
     }
 
     void mergePassesTheSelectionAsItIs()
@@ -214,16 +214,17 @@ private slots:
         LoggingJj jj(answers());
         const auto window = repoWindow(QStringLiteral("/tmp"));
         window->controller->modifyRepo([](Repo &repo) {
-            repo.changes = {change("a"), change("b")};
+            repo.changes = {change("kk"), change("ll")};
             repo.selectedChanges = ChangeSet{repo.changes[1], repo.changes[0]};
         });
         QVERIFY(activate(window.get()));
         QAction *merge = item(window.get(), "Change", "Merge Changes");
         merge->trigger();
         QTRY_VERIFY(merge->isEnabled());
-        QCOMPARE(jj.commands(), (QList<QStringList>{{"new", "-r", "b", "a", "-m", "Merge"},
+        QCOMPARE(jj.commands(), (QList<QStringList>{{"new", "-r", "exactly(change_id(ll), 1)",
+                                                     "exactly(change_id(kk), 1)", "-m", "Merge"},
                                                     {"log", "--no-graph", "-r", "@"}}));
-        QCOMPARE(changeIds(window->controller->repo().changes), (QStringList{"fresh", "a", "b"}));
+        QCOMPARE(changeIds(window->controller->repo().changes), (QStringList{"work", "kk", "ll"}));
     }
 
     void removeChangeRemovesTheSetTakenBeforeTheAbandon_data()
@@ -240,9 +241,9 @@ private slots:
                              abandonFails ? QStringLiteral("abandon") : QString()));
         const auto window = repoWindow(QDir::tempPath());
         RepoController *controller = window->controller;
-        const ChangePtr gone = change("x");
+        const ChangePtr gone = change("xx");
         controller->modifyRepo([&](Repo &repo) {
-            repo.changes = {change("a"), change("b"), change("c")};
+            repo.changes = {change("kk"), change("ll"), change("mm")};
             repo.selectedChanges = ChangeSet{repo.changes[0], gone, repo.changes[2]};
         });
         QVERIFY(activate(window.get()));
@@ -257,16 +258,20 @@ private slots:
         jj.openGate();
         QTRY_VERIFY(remove->isEnabled());
 
-        QCOMPARE(jj.commands(), (QList<QStringList>{{"abandon", "-r", "a", "x", "c"}}));
+        QCOMPARE(jj.commands(),
+                 (QList<QStringList>{{"abandon", "-r", "exactly(change_id(kk), 1)",
+                                      "exactly(change_id(xx), 1)", "exactly(change_id(mm), 1)"}}));
         // jj abandons all or nothing: a refusal leaves every row.
         QCOMPARE(changeIds(controller->repo().changes),
-                 abandonFails ? QStringList({"a", "b", "c"}) : QStringList{"b"});
+                 abandonFails ? QStringList({"kk", "ll", "mm"}) : QStringList{"ll"});
         QCOMPARE(writes.count(), abandonFails ? 0 : 2);
-        QCOMPARE(changeIds(controller->repo().selectedChanges.toList()), QStringList{"b"});
+        QCOMPARE(changeIds(controller->repo().selectedChanges.toList()), QStringList{"ll"});
         QCOMPARE(m_alerts->alerts.size(), abandonFails ? 1 : 0);
         if (abandonFails) {
             QCOMPARE(m_alerts->alerts[0].message, QStringLiteral("Error running command"));
-            QCOMPARE(m_alerts->alerts[0].informative, QStringLiteral("failed: abandon -r a x c\n"));
+            QCOMPARE(m_alerts->alerts[0].informative,
+                     QStringLiteral("failed: abandon -r exactly(change_id(kk), 1) "
+                                    "exactly(change_id(xx), 1) exactly(change_id(mm), 1)\n"));
             QCOMPARE(m_alerts->alerts[0].context, controller);
         }
     }
@@ -327,7 +332,7 @@ private slots:
         QTRY_VERIFY(pull->isEnabled());
 
         QCOMPARE(jj.commands(), (QList<QStringList>{{"git", "fetch"}, reload}));
-        QCOMPARE(changeIds(window->controller->repo().changes), QStringList{"listed"});
+        QCOMPARE(changeIds(window->controller->repo().changes), QStringList{"rows"});
         QCOMPARE(m_alerts->alerts.size(), fetchFails ? 1 : 0);
     }
 
@@ -371,13 +376,13 @@ private slots:
 
         QVERIFY(activate(b.get()));
         item(a.get(), "Change", "Add Change")->trigger(); // any window's menu: the active one acts
-        QTRY_COMPARE(changeIds(b->controller->repo().changes), QStringList{"fresh"});
+        QTRY_COMPARE(changeIds(b->controller->repo().changes), QStringList{"work"});
         QCOMPARE(jj.runs()[0].folder, second.path());
         QVERIFY(a->controller->repo().changes.isEmpty());
 
         QVERIFY(activate(a.get()));
         QTest::keyClick(a.get(), Qt::Key_N, Qt::ControlModifier);
-        QTRY_COMPARE(changeIds(a->controller->repo().changes), QStringList{"fresh"});
+        QTRY_COMPARE(changeIds(a->controller->repo().changes), QStringList{"work"});
         QCOMPARE(jj.runs().size(), 4);
         QCOMPARE(jj.runs()[2].folder, first.path());
 

@@ -138,6 +138,7 @@ private slots:
     void emptyRemoteLocationRunsNothing();
     void failedRemoteAddChangesNoList();
     void commitWithMultiLineMessage();
+    void commitKeepsTheWorkingCopysDescription();
     void editDescriptionWritesBack();
     void descriptionsSurviveTheEditorUnchanged();
     void refusedDescriptionIsNotShown();
@@ -365,7 +366,9 @@ void TestDialogs::commitWithMultiLineMessage()
     m_jj->clear();
 
     auto *dialog = w.present<AddChangeView>(Sheet::addChange);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->editor()->isEnabled(), jjTimeout);
     QCOMPARE(dialog->focusWidget(), dialog->editor());
+    QCOMPARE(editorText(dialog->editor()), QString());
     // Return in the editor starts a new line; it does not press the action button. What
     // is typed reaches jj as it stands: a start like an option, no-break spaces, line
     // separators, tabs, lines of blanks, a trailing empty line.
@@ -378,11 +381,12 @@ void TestDialogs::commitWithMultiLineMessage()
 
     const QList<QStringList> commands = m_jj->commands();
     QCOMPARE(testing::operationsOf(commands).size(), 1);
-    QCOMPARE(commands[0],
+    QCOMPARE(commands[0], args({"log", "-r", "@", "--no-graph", "-T", "description"}));
+    QCOMPARE(commands[1],
              QStringList({QStringLiteral("commit"), QStringLiteral("--message=") + message}));
     QCOMPARE(storedDescription(folder, QStringLiteral("@-")), message);
-    QCOMPARE(commands[1], args({"log", "--no-graph", "-r", "@-"}));
-    QCOMPARE(commands[2], args({"log", "--no-graph", "-r", "@"}));
+    QCOMPARE(commands[2], args({"log", "--no-graph", "-r", "@-"}));
+    QCOMPARE(commands[3], args({"log", "--no-graph", "-r", "@"}));
     const Repo repo = w.controller.repo();
     QCOMPARE(repo.changes.at(1)->changeId(), oldTop);
     // The list read again shows the commit jj made, with its first line as the log has it.
@@ -393,6 +397,24 @@ void TestDialogs::commitWithMultiLineMessage()
                                 QStringLiteral("-r"), QStringLiteral("@-"), QStringLiteral("-T"),
                                 QStringLiteral("commit_id.shortest(8)")}));
     QVERIFY(repo.changes.at(0)->changeId() != oldTop);
+}
+
+void TestDialogs::commitKeepsTheWorkingCopysDescription()
+{
+    const QString folder = makeRepo(QStringLiteral("repo"));
+    testing::writeFile(folder + QStringLiteral("/notes.txt"), "more\n");
+    testing::runJj(folder, args({"describe", "-m", "Work in progress\n\n  details  \n\n"}));
+    const QString held = storedDescription(folder, QStringLiteral("@"));
+    Window w(folder);
+    w.load();
+
+    auto *dialog = w.present<AddChangeView>(Sheet::addChange);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->editor()->isEnabled(), jjTimeout);
+    QCOMPARE(editorText(dialog->editor()), held);
+    dialog->actionButton()->button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(w.closed(), jjTimeout);
+    QCOMPARE(storedDescription(folder, QStringLiteral("@-")), held);
+    QVERIFY(m_alerts->alerts.isEmpty());
 }
 
 void TestDialogs::editDescriptionWritesBack()
@@ -413,7 +435,7 @@ void TestDialogs::editDescriptionWritesBack()
     QVERIFY(!dialog->actionButton()->button()->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(dialog->editor()->isEnabled(), jjTimeout);
     QVERIFY(dialog->actionButton()->button()->isEnabled());
-    QCOMPARE(editorText(dialog->editor()), QStringLiteral("Add a README"));
+    QCOMPARE(editorText(dialog->editor()), QStringLiteral("Add a README\n"));
     m_jj->clear();
     dialog->editor()->selectAll();
     QTest::keyClicks(dialog->editor(), QStringLiteral("Explain the project"));
@@ -424,8 +446,9 @@ void TestDialogs::editDescriptionWritesBack()
 
     const QString text = QStringLiteral("Explain the project\nin a README");
     QCOMPARE(testing::operationsOf(m_jj->commands()),
-             QList<QStringList>({{QStringLiteral("describe"), QStringLiteral("-m"), text,
-                                  QStringLiteral("-r"), first->changeId()}}));
+             QList<QStringList>(
+                 {{QStringLiteral("describe"), QStringLiteral("-m"), text, QStringLiteral("-r"),
+                   QStringLiteral("exactly(change_id(%1), 1)").arg(first->changeId())}}));
     QCOMPARE(first->description(), text);
     QCOMPARE(other->description(), otherDescription);
     QVERIFY(testing::runJj(folder, {QStringLiteral("log"), QStringLiteral("--no-graph"),
@@ -446,12 +469,12 @@ void TestDialogs::descriptionsSurviveTheEditorUnchanged()
             continue;
         const QString before = storedDescription(folder, id);
         auto *dialog = w.editDescription(change);
-        // The whole description as it was written; nothing for a change without one.
-        QCOMPARE(editorText(dialog->editor()) +
-                     (before.isEmpty() ? QString() : QStringLiteral("\n")),
-                 before);
+        // The whole description as jj stores it; nothing for a change without one.
+        QCOMPARE(editorText(dialog->editor()), before);
+        m_jj->clear();
         dialog->actionButton()->button()->click();
         QTRY_VERIFY_WITH_TIMEOUT(w.closed(), jjTimeout);
+        QVERIFY(m_jj->commands().isEmpty());
         QCOMPARE(storedDescription(folder, id), before);
         ++edited;
     }
@@ -493,10 +516,15 @@ void TestDialogs::editAnAbandonedChangeAlertsAndCloses()
     QTRY_VERIFY_WITH_TIMEOUT(w.closed(), jjTimeout);
 
     // No editor was offered whose saving would wipe the description.
-    QCOMPARE(m_jj->commands(), QList<QStringList>({{QStringLiteral("show"), change->changeId()}}));
+    QCOMPARE(
+        m_jj->commands(),
+        QList<QStringList>(
+            {{QStringLiteral("log"), QStringLiteral("-r"),
+              QStringLiteral("exactly(change_id(%1), 1)").arg(change->changeId()),
+              QStringLiteral("--no-graph"), QStringLiteral("-T"), QStringLiteral("description")}}));
     QCOMPARE(m_alerts->alerts.size(), 1);
     QCOMPARE(m_alerts->alerts[0].message, QStringLiteral("Error running command"));
-    QVERIFY2(m_alerts->alerts[0].informative.contains(change->changeId()),
+    QVERIFY2(m_alerts->alerts[0].informative.startsWith(QStringLiteral("Error:")),
              qPrintable(m_alerts->alerts[0].informative));
     QCOMPARE(change->description(), QStringLiteral("Add a README"));
 }

@@ -80,6 +80,7 @@ private slots:
     void sameSheetAgainKeepsTheDialog();
     void dismissAfterCloseDoesNothing();
     void editDialogOpensWithFirstSelectedDescription();
+    void commitDialogOpensWithTheWorkingCopysDescription();
     void editorsKeepEveryCharacter();
     void pickerTitlesAndItems();
     void choosingAnEntryAlwaysNotifies();
@@ -271,12 +272,13 @@ void TestSheets::dismissAfterCloseDoesNothing()
 void TestSheets::editDialogOpensWithFirstSelectedDescription()
 {
     testing::FakeJj jj;
-    jj.respond(testing::argv({"show", "kkmpptxz"}),
-               testing::showOutput(QStringLiteral("kkmpptxz"), QStringLiteral("abcd"),
-                                   QStringLiteral("First line\n\nbody")));
+    const QStringList read = testing::argv(
+        {"log", "-r", "exactly(change_id(kkmpptxz), 1)", "--no-graph", "-T", "description"});
+    jj.respond(read, QStringLiteral("First line\n\nbody  \n\n"));
     Repo repo = sampleRepo();
     repo.folder = Folder(QUrl::fromLocalFile(QDir::tempPath()));
-    // The list knows only the first line; the editor gets the whole description.
+    // The list knows only the first line; the editor gets the whole description, as jj
+    // stores it.
     const ChangePtr first = change(QStringLiteral("kkmpptxz"), QStringLiteral("First line"));
     const ChangePtr second = change(QStringLiteral("rlvkpnrz"), QStringLiteral("other"));
     repo.changes = {second, first};
@@ -288,8 +290,8 @@ void TestSheets::editDialogOpensWithFirstSelectedDescription()
     // Filled when it comes on screen, not before.
     QVERIFY(editorText(dialog.editor()).isEmpty());
     dialog.open();
-    QTRY_COMPARE(editorText(dialog.editor()), QStringLiteral("First line\n\nbody"));
-    QCOMPARE(jj.calls(), QList<QStringList>{testing::argv({"show", "kkmpptxz"})});
+    QTRY_COMPARE(editorText(dialog.editor()), QStringLiteral("First line\n\nbody  \n\n"));
+    QCOMPARE(jj.calls(), QList<QStringList>{read});
 
     // Filled once: what the user typed stays when the dialog is shown again.
     setEditorText(dialog.editor(), QStringLiteral("typed"));
@@ -303,6 +305,44 @@ void TestSheets::editDialogOpensWithFirstSelectedDescription()
     QVERIFY(empty.editor()->isEnabled());
     QVERIFY(editorText(empty.editor()).isEmpty());
     QCOMPARE(jj.calls().size(), 1);
+}
+
+void TestSheets::commitDialogOpensWithTheWorkingCopysDescription()
+{
+    testing::FakeJj jj;
+    testing::AlertRecorder alerts;
+    const QStringList read = testing::argv({"log", "-r", "@", "--no-graph", "-T", "description"});
+    const QString held = QStringLiteral("Work in progress\n\n  details \n");
+    jj.respond(read, held);
+    jj.delay(read, 0.2);
+    Repo repo = sampleRepo();
+    repo.folder = Folder(QUrl::fromLocalFile(QDir::tempPath()));
+    RepoController controller(repo);
+    QWidget window;
+
+    AddChangeView dialog(&controller, &window);
+    dialog.open();
+    // Nothing can be typed or committed before the description has arrived.
+    QVERIFY(!dialog.editor()->isEnabled());
+    QVERIFY(!dialog.actionButton()->button()->isEnabled());
+    QTRY_VERIFY(dialog.editor()->isEnabled());
+    QVERIFY(dialog.actionButton()->button()->isEnabled());
+    QCOMPARE(editorText(dialog.editor()), held);
+    // Committed as it stands, the description is kept.
+    dialog.actionButton()->button()->click();
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(jj.calls().mid(0, 2),
+             (QList<QStringList>{read, {QStringLiteral("commit"), QStringLiteral("-m"), held}}));
+
+    // A description that cannot be had closes the dialog, and nothing is committed.
+    jj.fail(read, QStringLiteral("Error: broken\n"));
+    jj.clearCalls();
+    AddChangeView failed(&controller, &window);
+    failed.open();
+    QTRY_VERIFY(!failed.isVisible());
+    QCOMPARE(jj.calls(), QList<QStringList>{read});
+    QCOMPARE(alerts.alerts.size(), 1);
+    QCOMPARE(alerts.alerts[0].informative, QStringLiteral("Error: broken\n"));
 }
 
 void TestSheets::editorsKeepEveryCharacter()

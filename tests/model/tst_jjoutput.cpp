@@ -48,6 +48,7 @@ private:
     std::unique_ptr<AlertRecorder> m_alerts;
     std::unique_ptr<RepoController> m_controller;
     QString m_path;
+    int m_commits = 0;
 
     // Runs jj in the repository for the test's own set-up and questions.
     QString jj(const QStringList &arguments)
@@ -184,6 +185,69 @@ private:
             QStringLiteral("main")});
     }
 
+    // A repository as a stranger makes one: commits by git under the authors given, each
+    // adding a file, then taken up with `jj git init --colocate`. The controller turns
+    // to it.
+    void makeGitRepository()
+    {
+        m_path = m_jj->workspace() + QStringLiteral("/stranger");
+        QDir().mkpath(m_path);
+        git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"),
+             QStringLiteral("main")});
+    }
+    QString git(const QStringList &arguments,
+                const QList<std::pair<QString, QString>> &environment = {},
+                const QByteArray &input = {})
+    {
+        return testing::runGit(m_path, arguments, environment, input).trimmed();
+    }
+    void gitCommit(const QString &email, const QString &message,
+                   const QString &name = QStringLiteral("Someone"))
+    {
+        write(QStringLiteral("file%1.txt").arg(++m_commits), "x\n");
+        git({QStringLiteral("add"), QStringLiteral("-A")});
+        git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--cleanup=verbatim"),
+             QStringLiteral("--allow-empty-message"), QStringLiteral("-m"), message},
+            {{QStringLiteral("GIT_AUTHOR_NAME"), name},
+             {QStringLiteral("GIT_AUTHOR_EMAIL"), email},
+             {QStringLiteral("GIT_COMMITTER_NAME"), name},
+             {QStringLiteral("GIT_COMMITTER_EMAIL"), email}});
+    }
+    // A commit whose author line is written as it is: git's own commands leave out the
+    // "<" and ">" of a name or e-mail, but the object may hold them.
+    void gitCommitAsWritten(const QString &author, const QString &message)
+    {
+        const QString signature = author + QStringLiteral(" 1700000000 +0000\n");
+        const QString object = QStringLiteral("tree ") +
+                               git({QStringLiteral("rev-parse"), QStringLiteral("HEAD^{tree}")}) +
+                               QStringLiteral("\nparent ") +
+                               git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}) +
+                               QStringLiteral("\nauthor ") + signature +
+                               QStringLiteral("committer ") + signature + u'\n' + message;
+        const QString id =
+            git({QStringLiteral("hash-object"), QStringLiteral("-t"), QStringLiteral("commit"),
+                 QStringLiteral("-w"), QStringLiteral("--stdin"), QStringLiteral("--literally")},
+                {}, object.toUtf8());
+        git({QStringLiteral("update-ref"), QStringLiteral("HEAD"), id});
+    }
+    void takeUpWithJj()
+    {
+        jj({QStringLiteral("git"), QStringLiteral("init"), QStringLiteral("--colocate")});
+        m_controller = std::make_unique<RepoController>(QUrl::fromLocalFile(m_path));
+    }
+    // Every change's description's first line, newest first.
+    QStringList firstLines()
+    {
+        return jj({QStringLiteral("log"), QStringLiteral("--no-graph"), QStringLiteral("-r"),
+                   QStringLiteral("::"), QStringLiteral("-T"),
+                   QStringLiteral("description.first_line() ++ \"\\n\"")})
+            .split(u'\n');
+    }
+    void select(const ChangePtr &change)
+    {
+        m_controller->modifyRepo([&](Repo &repo) { repo.selectedChanges = ChangeSet{change}; });
+    }
+
 private slots:
     void init()
     {
@@ -235,11 +299,13 @@ private slots:
             const CommandResult editable =
                 QCoro::waitFor(change->loadEditableDescription(folder()));
             QVERIFY2(!editable.isError, qPrintable(revision));
-            // jj stores a description with its final line break.
-            QCOMPARE(description.isEmpty() ? QString() : editable.text + u'\n', description);
-            QCOMPARE(change->description(), description.isEmpty()
-                                                ? QStringLiteral("(no description set)")
-                                                : editable.text);
+            QCOMPARE(editable.text, description);
+            QCoro::waitFor(change->show(folder()));
+            // jj shows a description without the blanks and line breaks at its end.
+            QCOMPARE(change->description(),
+                     description.isEmpty()
+                         ? QStringLiteral("(no description set)")
+                         : jjAt(revision, QStringLiteral("description.trim_end()")));
             QCOMPARE(change->changeId(), jjAt(revision, QStringLiteral("change_id")));
             QCOMPARE(change->commitHash(), jjAt(revision, QStringLiteral("commit_id")));
             QCOMPARE(change->author(),
@@ -334,6 +400,149 @@ private slots:
             QCOMPARE(descriptionOfRow(QString::fromUtf8(revision)), QString::fromUtf8(description));
         const QList<Bookmark> bookmarks = QCoro::waitFor(m_controller->listBookmarks());
         QCOMPARE(bookmarks.value(0).latestChange->description(), QStringLiteral("Empty published"));
+    }
+
+    void strangersTextsStayInTheirPlaces()
+    {
+        makeGitRepository();
+        // The root's mark in the author's place, and descriptions shaped like headers.
+        gitCommit(QStringLiteral("root()"),
+                  QStringLiteral("mutable() a@b 2001-02-03 08:05:09 0123abcd\n"));
+        gitCommit(QStringLiteral("\"a b\"@example.com"),
+                  QStringLiteral("zzzzzzzz root() 00000000"));
+        for (const QString &email :
+             {QStringLiteral("a\tb@x"), QStringLiteral("a\u00a0b@x"), QStringLiteral("a(b@x"),
+              QStringLiteral("hidden"), QStringLiteral("x 2020-01-01 10:00:00 y"),
+              QStringLiteral("kkkk conflict")})
+            gitCommit(email, QStringLiteral("By ") + email);
+        gitCommitAsWritten(QStringLiteral("F> (x <b@x> (2023-11-14 22:13:25>"),
+                           QStringLiteral("Made by hand\n"));
+        takeUpWithJj();
+
+        QCoro::waitFor(m_controller->loadChanges(ChangeCategory::allChanges));
+        const QList<ChangePtr> changes = m_controller->repo().changes;
+        QCOMPARE(changes.size(), 11);
+        QCOMPARE(records(changes), expectedList(QStringLiteral("::")));
+        for (const ChangePtr &change : changes) {
+            const QString revision = change->changeId();
+            QCoro::waitFor(change->show(folder()));
+            QCOMPARE(change->author(),
+                     jjAt(revision, QStringLiteral("coalesce(author.name(), \"(no name set)\")")));
+            QCOMPARE(change->timestamp(),
+                     jjAt(revision, QStringLiteral("author.timestamp().local().format(\"%Y-%m-%d "
+                                                   "%H:%M:%S\")")));
+        }
+    }
+
+    void onlyIdsReachJj()
+    {
+        makeGitRepository();
+        for (const QString &message :
+             {QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")})
+            gitCommit(QStringLiteral("someone@example.com"), message);
+        takeUpWithJj();
+        QCoro::waitFor(m_controller->loadChanges(ChangeCategory::allChanges));
+        const ChangePtr third = m_controller->repo().changes.at(1);
+        QCOMPARE(third->description(), QStringLiteral("Third"));
+
+        // A branch that bears the id of one change and points at another: the change the
+        // user picked is the one jj abandons.
+        git({QStringLiteral("branch"), third->changeId(), QStringLiteral("HEAD~2")});
+        select(third);
+        QCoro::waitFor(m_controller->removeSelectedChanges(RepoController::Removal::abandoned));
+        QVERIFY(m_alerts->alerts.isEmpty());
+        QCOMPARE(firstLines(), QStringList({"", "Second", "First", "", ""}));
+
+        // A record that came to hold anything but an id runs nothing.
+        m_jj->clear();
+        for (const QString &text : {QStringLiteral("mutable()"), QStringLiteral("all()")}) {
+            select(testing::makeChange(text));
+            QCoro::waitFor(m_controller->removeSelectedChanges(RepoController::Removal::abandoned));
+            QCoro::waitFor(m_controller->describeFirstSelected(QStringLiteral("Gone")));
+        }
+        QVERIFY(m_jj->commands().isEmpty());
+        QCOMPARE(m_alerts->alerts.size(), 4);
+        QCOMPARE(m_alerts->alerts[0].informative,
+                 QStringLiteral("\u201cmutable()\u201d is neither a change id nor a commit id, so "
+                                "jj was not run."));
+        m_alerts->alerts.clear();
+        QCOMPARE(firstLines(), QStringList({"", "Second", "First", "", ""}));
+    }
+
+    void namesReachJjWhole()
+    {
+        makeGitRepository();
+        gitCommit(QStringLiteral("someone@example.com"), QStringLiteral("Base"));
+        gitCommit(QStringLiteral("someone@example.com"), QStringLiteral("Tip"));
+        const QString name = QStringLiteral("emoji\U0001F600");
+        git({QStringLiteral("branch"), name, QStringLiteral("HEAD~1")});
+        const QString bare = m_jj->workspace() + QStringLiteral("/remotes/origin.git");
+        QDir().mkpath(bare);
+        testing::runGit(bare,
+                        {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare")});
+        const QString remoteName = QStringLiteral("nb\u00a0sp");
+        git({QStringLiteral("remote"), QStringLiteral("add"), remoteName, bare});
+        takeUpWithJj();
+
+        QCoro::waitFor(m_controller->loadBookmarksAndRemotes());
+        const Repo repo = m_controller->repo();
+        QCOMPARE(repo.bookmarks.size(), 2);
+        QCOMPARE(repo.bookmarks[0].name, name);
+        QCOMPARE(repo.remotes.size(), 1);
+        QCOMPARE(repo.remotes[0].name, remoteName);
+        QCoro::waitFor(m_controller->loadChanges(SidebarSelection::bookmark(repo.bookmarks[0])));
+        QCOMPARE(m_controller->repo().changes.size(), 2);
+        QCOMPARE(records(m_controller->repo().changes),
+                 expectedList(QStringLiteral("ancestors(\"") + name + QStringLiteral("\")")));
+
+        m_controller->selectFirstBookmarkAndRemote();
+        QCoro::waitFor(m_controller->pushCurrentBookmark());
+        QVERIFY(m_alerts->alerts.isEmpty());
+        QCOMPARE(testing::runGit(bare, {QStringLiteral("rev-parse"), name}).trimmed(),
+                 jjAt(QStringLiteral("@-"), QStringLiteral("commit_id")));
+
+        const QString created = QStringLiteral("caf\u00e9\U0001F600");
+        QCoro::waitFor(m_controller->addBookmark(created));
+        // Made where a push points it.
+        QCOMPARE(jjAt(u'"' + created + u'"', QStringLiteral("change_id")),
+                 jjAt(QStringLiteral("@-"), QStringLiteral("change_id")));
+    }
+
+    void descriptionsComeBackExactly()
+    {
+        makeGitRepository();
+        for (const QString &message :
+             {QStringLiteral("kept  \n\n\n"), QStringLiteral("(no description set)"),
+              QStringLiteral("ends in a return\r"), QString(), QStringLiteral("tail\u00a0")})
+            gitCommit(QStringLiteral("someone@example.com"), message);
+        takeUpWithJj();
+        QCoro::waitFor(m_controller->loadChanges(ChangeCategory::allChanges));
+        const QList<ChangePtr> changes = m_controller->repo().changes;
+        QCOMPARE(changes.size(), 7);
+        for (const ChangePtr &change : changes.first(6)) {
+            const QString held = stored(change->changeId());
+            select(change);
+            const std::optional<QString> loaded =
+                QCoro::waitFor(m_controller->loadFirstSelectedDescription());
+            QCOMPARE(loaded.value_or(QStringLiteral("(none)")), held);
+            // Saved as it was loaded, it is not written again.
+            m_jj->clear();
+            QCoro::waitFor(m_controller->describeFirstSelected(held, loaded));
+            QVERIFY(m_jj->commands().isEmpty());
+            QCOMPARE(stored(change->changeId()), held);
+        }
+
+        // jj would store the text before a NUL and drop the rest.
+        const QString nul = QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after");
+        QCoro::waitFor(m_controller->describeFirstSelected(nul, QString()));
+        QCoro::waitFor(m_controller->commit(nul));
+        QVERIFY(m_jj->commands().isEmpty());
+        QCOMPARE(m_alerts->alerts.size(), 2);
+        for (const AlertRecorder::Alert &alert : std::as_const(m_alerts->alerts))
+            QCOMPARE(alert.informative,
+                     QStringLiteral("The description holds a NUL character, which jj cannot "
+                                    "store. Remove it and try again."));
+        m_alerts->alerts.clear();
     }
 
     void marksAreNoIds()

@@ -31,51 +31,66 @@ private slots:
             << testing::argv({"log", "--no-graph", "-r", "ancestors(\"a|b)\\\"\")"});
         QTest::newRow("logBookmark of a plain symbol")
             << C::logBookmark(
-                   Bookmark{QStringLiteral("x/y-z.1+日本"), testing::makeChange(QString())})
+                   Bookmark{QStringLiteral("x/y-z.1+A_b"), testing::makeChange(QString())})
                    .arguments()
-            << testing::argv({"log", "--no-graph", "-r", "ancestors(x/y-z.1+日本)"});
+            << testing::argv({"log", "--no-graph", "-r", "ancestors(x/y-z.1+A_b)"});
+        // jj's revsets take some letters beyond ASCII bare, but not all.
+        QTest::newRow("logBookmark beyond ASCII")
+            << C::logBookmark(Bookmark{QStringLiteral("emoji😀"), testing::makeChange(QString())})
+                   .arguments()
+            << testing::argv({"log", "--no-graph", "-r", "ancestors(\"emoji😀\")"});
+        // An id reaches jj as an id, whatever bookmark or tag bears the same name.
         QTest::newRow("show") << C::show(QStringLiteral("qpvuntsm")).arguments()
-                              << testing::argv({"show", "qpvuntsm"});
+                              << testing::argv({"show", "exactly(change_id(qpvuntsm), 1)"});
+        QTest::newRow("logDescription")
+            << C::logDescription(QStringLiteral("qpvuntsm")).arguments()
+            << testing::argv({"log", "-r", "exactly(change_id(qpvuntsm), 1)", "--no-graph", "-T",
+                              "description"});
         QTest::newRow("describe")
             << C::describe(QStringLiteral("two\nlines"), QStringLiteral("abc")).arguments()
-            << testing::argv({"describe", "-m", "two\nlines", "-r", "abc"});
+            << testing::argv({"describe", "-m", "two\nlines", "-r", "exactly(commit_id(abc), 1)"});
         QTest::newRow("diff") << C::diff(QStringLiteral("abc")).arguments()
-                              << testing::argv({"diff", "-r", "abc", "--git"});
+                              << testing::argv(
+                                     {"diff", "-r", "exactly(commit_id(abc), 1)", "--git"});
         QTest::newRow("commit") << C::commit(QStringLiteral("  spaced  ")).arguments()
                                 << testing::argv({"commit", "-m", "  spaced  "});
         QTest::newRow("empty commit message")
             << C::commit(QString()).arguments() << testing::argv({"commit", "-m", ""});
-        QTest::newRow("abandon") << C::abandon({testing::makeChange(QStringLiteral("a")),
-                                                testing::makeChange(QStringLiteral("b"))})
+        QTest::newRow("abandon") << C::abandon({testing::makeChange(QStringLiteral("kk")),
+                                                testing::makeChange(QStringLiteral("ll"))})
                                         .arguments()
-                                 << testing::argv({"abandon", "-r", "a", "b"});
+                                 << testing::argv({"abandon", "-r", "exactly(change_id(kk), 1)",
+                                                   "exactly(change_id(ll), 1)"});
         QTest::newRow("abandon empty")
             << C::abandon({}).arguments() << testing::argv({"abandon", "-r"});
-        QTest::newRow("merge") << C::merge({testing::makeChange(QStringLiteral("a")),
-                                            testing::makeChange(QStringLiteral("b"))})
+        QTest::newRow("merge") << C::merge({testing::makeChange(QStringLiteral("kk")),
+                                            testing::makeChange(QStringLiteral("ll"))})
                                       .arguments()
-                               << testing::argv({"new", "-r", "a", "b", "-m", "Merge"});
+                               << testing::argv({"new", "-r", "exactly(change_id(kk), 1)",
+                                                 "exactly(change_id(ll), 1)", "-m", "Merge"});
         QTest::newRow("merge empty")
             << C::merge({}).arguments() << testing::argv({"new", "-r", "-m", "Merge"});
-        QTest::newRow("merge of one id") << C::merge({testing::makeChange(QStringLiteral("a")),
-                                                      testing::makeChange(QStringLiteral("a"))})
-                                                .arguments()
-                                         << testing::argv({"new", "-r", "a", "-m", "Merge"});
-        QTest::newRow("rebase") << C::rebase({testing::makeChange(QStringLiteral("a")),
-                                              testing::makeChange(QStringLiteral("b"))},
-                                             testing::makeChange(QStringLiteral("t")))
+        QTest::newRow("merge of one id")
+            << C::merge({testing::makeChange(QStringLiteral("kk")),
+                         testing::makeChange(QStringLiteral("kk"))})
+                   .arguments()
+            << testing::argv({"new", "-r", "exactly(change_id(kk), 1)", "-m", "Merge"});
+        QTest::newRow("rebase") << C::rebase({testing::makeChange(QStringLiteral("kk")),
+                                              testing::makeChange(QStringLiteral("ll"))},
+                                             testing::makeChange(QStringLiteral("tt")))
                                        .arguments()
-                                << testing::argv(
-                                       {"rebase", "-r", "a", "-r", "b", "--insert-after", "t"});
+                                << testing::argv({"rebase", "-r", "exactly(change_id(kk), 1)", "-r",
+                                                  "exactly(change_id(ll), 1)", "--insert-after",
+                                                  "exactly(change_id(tt), 1)"});
         QTest::newRow("rebase empty")
-            << C::rebase({}, testing::makeChange(QStringLiteral("t"))).arguments()
-            << testing::argv({"rebase", "--insert-after", "t"});
+            << C::rebase({}, testing::makeChange(QStringLiteral("tt"))).arguments()
+            << testing::argv({"rebase", "--insert-after", "exactly(change_id(tt), 1)"});
         QTest::newRow("addBookmark")
             << C::addBookmark(QStringLiteral("feature")).arguments()
             << testing::argv({"bookmark", "create", "feature", "-r", "@-"});
         QTest::newRow("setBookmark")
-            << C::setBookmark(QStringLiteral("main"), QStringLiteral("abc")).arguments()
-            << testing::argv({"bookmark", "set", "main", "-r", "abc"});
+            << C::setBookmark(QStringLiteral("main"), QStringLiteral("@-")).arguments()
+            << testing::argv({"bookmark", "set", "main", "-r", "@-"});
         QTest::newRow("trackBookmark")
             << C::trackBookmark(QStringLiteral("main"), QStringLiteral("origin")).arguments()
             << testing::argv({"bookmark", "track", "main@origin"});
@@ -95,13 +110,13 @@ private slots:
             << testing::argv({"commit", "--message=- item"});
         QTest::newRow("description like an option")
             << C::describe(QStringLiteral("-x"), QStringLiteral("abc")).arguments()
-            << testing::argv({"describe", "--message=-x", "-r", "abc"});
+            << testing::argv({"describe", "--message=-x", "-r", "exactly(commit_id(abc), 1)"});
         QTest::newRow("names like options")
             << C::addRemote(QStringLiteral("-o"), QStringLiteral("/r")).arguments()
             << testing::argv({"git", "remote", "add", "--", "-o", "/r"});
         QTest::newRow("bookmark like an option")
             << C::setBookmark(QStringLiteral("-b"), QStringLiteral("abc")).arguments()
-            << testing::argv({"bookmark", "set", "\"-b\"", "-r", "abc"});
+            << testing::argv({"bookmark", "set", "\"-b\"", "-r", "exactly(commit_id(abc), 1)"});
         QTest::newRow("push names like options")
             << C::push(QStringLiteral("-o"), QStringLiteral("-b")).arguments()
             << testing::argv({"git", "push", "--remote=-o", "--bookmark=-b"});
@@ -132,20 +147,79 @@ private slots:
 
     void changeIdsAreReadWhenTheArgumentsAreMade()
     {
-        const ChangePtr target = testing::makeChange(QStringLiteral("old"));
+        const ChangePtr target = testing::makeChange(QStringLiteral("oo"));
         const JujutsuCommand command =
-            JujutsuCommand::rebase({testing::makeChange(QStringLiteral("a"))}, target);
-        target->setChangeId(QStringLiteral("new"));
-        QCOMPARE(command.arguments().last(), QStringLiteral("new"));
+            JujutsuCommand::rebase({testing::makeChange(QStringLiteral("kk"))}, target);
+        target->setChangeId(QStringLiteral("nn"));
+        QCOMPARE(command.arguments().last(), QStringLiteral("exactly(change_id(nn), 1)"));
+        // A divergent change is named by the commit its row stands for.
+        target->setCommitHash(QStringLiteral("0123abcd"));
+        target->setDivergent(true);
+        QCOMPARE(command.arguments().last(), QStringLiteral("exactly(commit_id(0123abcd), 1)"));
     }
 
     void setsAreWalkedInTheirOwnOrder()
     {
-        const ChangeSet set{testing::makeChange(QStringLiteral("z")),
-                            testing::makeChange(QStringLiteral("a")),
-                            testing::makeChange(QStringLiteral("m"))};
+        const ChangeSet set{testing::makeChange(QStringLiteral("zz")),
+                            testing::makeChange(QStringLiteral("kk")),
+                            testing::makeChange(QStringLiteral("mm"))};
         QCOMPARE(JujutsuCommand::abandon(set).arguments(),
-                 testing::argv({"abandon", "-r", "z", "a", "m"}));
+                 testing::argv({"abandon", "-r", "exactly(change_id(zz), 1)",
+                                "exactly(change_id(kk), 1)", "exactly(change_id(mm), 1)"}));
+    }
+
+    void onlyIdsNameChanges_data()
+    {
+        QTest::addColumn<QString>("revision");
+        QTest::newRow("a revset") << "mutable()";
+        QTest::newRow("a bookmark's name") << "main";
+        QTest::newRow("letters of both kinds") << "abcxyz";
+        QTest::newRow("capitals") << "KKKK";
+        QTest::newRow("an id with jj's mark") << "qpvuntsm??";
+        QTest::newRow("an id and more") << "qpvuntsm | all()";
+        QTest::newRow("an option") << "-r";
+        QTest::newRow("nothing") << "";
+    }
+
+    void onlyIdsNameChanges()
+    {
+        QFETCH(QString, revision);
+        using C = JujutsuCommand;
+        const ChangePtr change = testing::makeChange(revision);
+        const ChangePtr good = testing::makeChange(QStringLiteral("kk"));
+        const QList<JujutsuCommand> commands{C::show(revision),
+                                             C::logDescription(revision),
+                                             C::describe(QStringLiteral("text"), revision),
+                                             C::diff(revision),
+                                             C::abandon({good, change}),
+                                             C::merge({change, good}),
+                                             C::rebase({change}, good),
+                                             C::rebase({good}, change),
+                                             C::setBookmark(QStringLiteral("main"), revision)};
+        for (const JujutsuCommand &command : commands) {
+            QVERIFY(command.arguments().isEmpty());
+            QCOMPARE(command.refusal().value_or(QString()),
+                     QStringLiteral("\u201c%1\u201d is neither a change id nor a commit id, so "
+                                    "jj was not run.")
+                         .arg(revision));
+        }
+        QVERIFY(!C::show(QStringLiteral("0123abcdef")).refusal());
+        QVERIFY(!C::show(QStringLiteral("kkkkzzzz")).refusal());
+    }
+
+    void textsHoldingNulAreRefused()
+    {
+        using C = JujutsuCommand;
+        const QString nul = QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after");
+        for (const JujutsuCommand &command :
+             {C::commit(nul), C::describe(nul, QStringLiteral("kkkk"))}) {
+            QVERIFY(command.arguments().isEmpty());
+            QCOMPARE(command.refusal().value_or(QString()),
+                     QStringLiteral("The description holds a NUL character, which jj cannot "
+                                    "store. Remove it and try again."));
+        }
+        QVERIFY(C::addBookmark(nul).refusal());
+        QVERIFY(!C::commit(QStringLiteral("before after")).refusal());
     }
 };
 

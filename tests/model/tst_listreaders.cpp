@@ -123,6 +123,12 @@ private slots:
         QCOMPARE(remotes[0].url, QUrl::fromLocalFile(QStringLiteral("/srv/my repo.git")));
         QCOMPARE(remotes[1].name, QStringLiteral("backup"));
 
+        // A name ends at the ASCII blank jj writes after it; other blanks are its own.
+        const Remote spaced =
+            parseRemotes(QStringLiteral("nb\u00a0sp\u3000x /srv/r.git\n")).first();
+        QCOMPARE(spaced.name, QStringLiteral("nb\u00a0sp\u3000x"));
+        QCOMPARE(spaced.url, QUrl::fromLocalFile(QStringLiteral("/srv/r.git")));
+
         const Remote single = parseRemotes(QStringLiteral("upstream")).first();
         QCOMPARE(single.name, QStringLiteral("upstream"));
         QCOMPARE(single.url, fileUrlFromPath(QString()));

@@ -11,50 +11,42 @@
 
 namespace {
 
-// The log's reading rules spelt out word by word, to hold the reader to them: each
-// change as its id, author, time stamp, commit id, description and divergence mark.
+// The log's reading rules spelt out as patterns, to hold the reader to them: each change
+// as its id, author, time stamp, commit id, description and divergence mark.
 QList<QStringList> readByTheRules(const QString &output)
 {
+    const auto pattern = [](const char *text) {
+        return QRegularExpression(QString::fromUtf8(text),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    };
+    static const QRegularExpression root = pattern("^(z+) root\\(\\) (0+)(?: .*)?$");
+    static const QRegularExpression header =
+        pattern("^([k-z]+)(\\?\\?)? (?:(.*) )?([+-]?[0-9]{4,}-[0-9]{2}-[0-9]{2} "
+                "[0-9]{2}:[0-9]{2}:[0-9]{2})(?: .*)? ([0-9a-f]+)(?: conflict)?$");
+    static const QRegularExpression noTimestamp =
+        pattern("^([k-z]+)(\\?\\?)? (?:(.*) )?()([0-9a-f]+)(?: conflict)?$");
     QList<QStringList> changes;
-    const QList<QStringView> lines = text::splitLines(output);
-    qsizetype line = 0;
-    while (line < lines.size()) {
-        const QList<QStringView> words = text::splitWords(lines[line++]);
-        if (words.size() < 2)
-            break;
-        QString id = words[0].toString();
-        const bool divergent = id.endsWith(QStringLiteral("??"));
-        if (divergent)
-            id.chop(2);
-        const qsizetype at = words.size() > 2 && words[1] == u"hidden" ? 2 : 1;
-        QString commit = words.last().toString();
-        for (qsizetype i = words.size() - 1; i >= 1; --i) {
-            const bool hexadecimal =
-                !words[i].isEmpty() && std::all_of(words[i].begin(), words[i].end(), [](QChar c) {
-                    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
-                });
-            if (hexadecimal) {
-                commit = words[i].toString();
-                break;
-            }
-        }
-        const QString mark = divergent ? QStringLiteral("divergent") : QString();
-        static const QRegularExpression rootLine(QStringLiteral("^z+ root\\(\\) 0+( |$)"));
-        if (rootLine.match(lines[line - 1]).hasMatch()) {
-            changes.append({id, QString(), QString(), commit, QString(), mark});
+    QStringList lines = output.split(u'\n');
+    if (output.isEmpty() || output.endsWith(u'\n'))
+        lines.removeLast();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (const QRegularExpressionMatch match = root.match(lines[i]); match.hasMatch()) {
+            changes.append(
+                {match.captured(1), QString(), QString(), match.captured(2), QString(), QString()});
             continue;
         }
-        qsizetype authorEnd = at;
-        if (words[at].startsWith(u'('))
-            while (authorEnd + 1 < words.size() && !words[authorEnd].endsWith(u')'))
-                ++authorEnd;
-        QStringList author;
-        for (qsizetype i = at; i <= authorEnd; ++i)
-            author.append(words[i].toString());
-        const auto word = [&](qsizetype i) { return i < words.size() ? words[i] : QStringView(); };
-        const QString timestamp = word(authorEnd + 1) + u' ' + word(authorEnd + 2);
-        const QString description = line < lines.size() ? lines[line++].toString() : QString();
-        changes.append({id, author.join(u' '), timestamp, commit, description, mark});
+        QRegularExpressionMatch match = header.match(lines[i]);
+        if (!match.hasMatch())
+            match = noTimestamp.match(lines[i]);
+        const QString description = i + 1 < lines.size() ? lines[++i] : QString();
+        if (!match.hasMatch())
+            continue;
+        const bool divergent = match.hasCaptured(2);
+        QString author = match.captured(3);
+        if (!divergent && author.size() > 7 && author.startsWith(QStringLiteral("hidden ")))
+            author.remove(0, 7);
+        changes.append({match.captured(1), author, match.captured(4), match.captured(5),
+                        description, divergent ? QStringLiteral("divergent") : QString()});
     }
     return changes;
 }
@@ -100,7 +92,7 @@ private slots:
             "Subject with\u2028a line separator, \u0085 NEL, \v VT and \f FF\n"
             "kkmpptxz hidden a@b.c 2001-02-03 08:05:10 git_head() cafe 0123abcd\n"
             "(empty) (no description set)\n"
-            "zzzzzzzz root() 00000000\n"));
+            "zzzzzzzz root() 00000000 rootmark\n"));
         QCOMPARE(c.size(), 3);
         QCOMPARE(c[0]->changeId(), QStringLiteral("qpvuntsm"));
         QVERIFY(c[0]->isDivergent());
@@ -115,6 +107,76 @@ private slots:
         QCOMPARE(c[1]->author(), QStringLiteral("a@b.c"));
         QCOMPARE(c[1]->commitHash(), QStringLiteral("0123abcd"));
         QCOMPARE(c[2]->changeId(), QStringLiteral("zzzzzzzz"));
+        QCOMPARE(c[2]->commitHash(), QStringLiteral("00000000"));
+
+        const std::optional<LogHeader> conflicted = readLogHeader(
+            QStringLiteral("qpvuntsm?? (no email set) 2001-02-03 08:05:09 5d3c1e2a conflict"));
+        QVERIFY(conflicted && conflicted->conflict && conflicted->divergent);
+        const std::optional<LogHeader> hidden =
+            readLogHeader(QStringLiteral("kkmpptxz hidden a@b.c 2001-02-03 08:05:10 0123abcd"));
+        QVERIFY(hidden && hidden->hidden && !hidden->conflict && !hidden->root);
+    }
+
+    // jj writes the e-mail as it is: whatever it holds, the parts around it stay put.
+    void logAuthorsAreReadWhole_data()
+    {
+        QTest::addColumn<QString>("author");
+        QTest::newRow("blanks") << "\"a b\"@example.com";
+        QTest::newRow("tab") << "a\tb@x";
+        QTest::newRow("no-break space") << "a\u00a0b@x";
+        QTest::newRow("parenthesis") << "a(b@x";
+        QTest::newRow("angle and parenthesis") << "b@x> (2023-11-14 22:13:25";
+        QTest::newRow("a time stamp and a commit id") << "x 2020-01-01 10:00:00 abcdef y";
+        QTest::newRow("hidden") << "hidden";
+        QTest::newRow("root()") << "root()";
+        QTest::newRow("the root's header") << "zzzzzzzz root() 00000000";
+        QTest::newRow("conflict") << "conflict";
+        QTest::newRow("a blank") << " ";
+    }
+
+    void logAuthorsAreReadWhole()
+    {
+        QFETCH(QString, author);
+        const QString header =
+            QStringLiteral("kxyz ") + author + QStringLiteral(" 2001-02-03 08:05:09 main 0123abcd");
+        const QList<ChangePtr> c =
+            parseChanges(header + QStringLiteral("\nmutable()\n") + header + u'\n');
+        QCOMPARE(c.size(), 2);
+        for (const ChangePtr &change : c) {
+            QCOMPARE(change->changeId(), QStringLiteral("kxyz"));
+            QCOMPARE(change->author(), author);
+            QCOMPARE(change->timestamp(), QStringLiteral("2001-02-03 08:05:09"));
+            QCOMPARE(change->commitHash(), QStringLiteral("0123abcd"));
+        }
+        QCOMPARE(c[0]->description(), QStringLiteral("mutable()"));
+        const QString hidden = QStringLiteral("kxyz hidden ") + author +
+                               QStringLiteral(" 2001-02-03 08:05:09 0123abcd");
+        QCOMPARE(readLogHeader(hidden)->author, author);
+        QVERIFY(readLogHeader(hidden)->hidden);
+    }
+
+    void entriesAreTwoLinesWhateverTheySay()
+    {
+        // A description shaped like the root's header or like another change's is that
+        // change's description; a header that is no change's is left out with its
+        // description, and the next entry is read where it stands.
+        const QList<ChangePtr> c =
+            parseChanges(QStringLiteral("qxsp root() 2001-02-03 08:05:09 6c4fa2c1\n"
+                                        "zzzzzzzz root() 00000000\n"
+                                        "mutable() a@b 2001-02-03 08:05:09 0123abcd\n"
+                                        "kkkk a@b 2001-02-03 08:05:09 abcd\n"
+                                        "kkkk a@b 2001-02-03 08:05:09 not-hex\n"
+                                        "description\n"
+                                        "wmpp a@b 2001-02-03 08:05:09 63732456\n"
+                                        "kkkk a@b 2001-02-03 08:05:09 abcd\n"
+                                        "KKKK a@b 2001-02-03 08:05:09 abcd\n"
+                                        "\n"
+                                        "zzzzzzzz root() 00000000\n"));
+        QCOMPARE(testing::changeIds(c), QStringList({"qxsp", "wmpp", "zzzzzzzz"}));
+        QCOMPARE(c[0]->author(), QStringLiteral("root()"));
+        QCOMPARE(c[0]->description(), QStringLiteral("zzzzzzzz root() 00000000"));
+        QCOMPARE(c[1]->description(), QStringLiteral("kkkk a@b 2001-02-03 08:05:09 abcd"));
+        QCOMPARE(c[2]->commitHash(), QStringLiteral("00000000"));
     }
 
     void logEdgeCases()
@@ -122,42 +184,63 @@ private slots:
         QVERIFY(parseChanges(QString()).isEmpty());
         QVERIFY(parseChanges(QStringLiteral("\n")).isEmpty());
 
-        const ChangePtr two = parseChanges(QStringLiteral("id author\ndesc")).first();
-        QCOMPARE(two->timestamp(), QStringLiteral(" "));
-        QCOMPARE(two->commitHash(), QStringLiteral("author"));
-        const ChangePtr three = parseChanges(QStringLiteral("id author date")).first();
-        QCOMPARE(three->timestamp(), QStringLiteral("date "));
-        QCOMPARE(three->commitHash(), QStringLiteral("date"));
-        QCOMPARE(three->description(), QString());
-
-        const ChangePtr shifted = parseChanges(QStringLiteral("id  a@b d t c\nx")).first();
-        QCOMPARE(shifted->author(), QString());
-        QCOMPARE(shifted->timestamp(), QStringLiteral("a@b d"));
-
-        // A spilled description line of one word ends the list; of two words it is
-        // read as a fields line.
-        QCOMPARE(parseChanges(QStringLiteral("a b c d e\nfirst\nspill\nz y c d e\nx")).size(), 1);
-        QCOMPARE(parseChanges(QStringLiteral("a b c d e\nfirst\nspill over\nz y")).size(), 2);
+        // A header on the last line has no description.
+        const ChangePtr last =
+            parseChanges(QStringLiteral("kkkk a@b 2001-02-03 08:05:09 abcd")).first();
+        QCOMPARE(last->description(), QString());
+        // Years beyond four digits, and before year 0.
+        QCOMPARE(parseChanges(QStringLiteral("kkkk a@b +12001-02-03 08:05:09 abcd\nd"))
+                     .first()
+                     ->timestamp(),
+                 QStringLiteral("+12001-02-03 08:05:09"));
+        QCOMPARE(parseChanges(QStringLiteral("kkkk a@b -0001-02-03 08:05:09 abcd\nd"))
+                     .first()
+                     ->timestamp(),
+                 QStringLiteral("-0001-02-03 08:05:09"));
+        // Without a time stamp, all between the ids is the author's.
+        const ChangePtr untimed = parseChanges(QStringLiteral("kkkk a b abcd\nd")).first();
+        QCOMPARE(untimed->author(), QStringLiteral("a b"));
+        QCOMPARE(untimed->timestamp(), QString());
     }
 
     void logReadingFollowsTheRulesOnArbitraryText()
     {
-        // Runs longer than the reader's blocks, every separator, and jj's marks.
-        const QStringList pieces{"abcdef0123456789", "x",      "??",        "hidden",
-                                 "root()",           "(no",    "set)",      "@",
-                                 "\u00e9",           "\u65e5", "\U0001F600"};
-        const QList<QChar> separators{u' ',        u' ',          u' ',         u'\t',
-                                      u'\r',       QChar(0x0B),   QChar(0x0C),  QChar(0x85),
-                                      QChar(0xA0), QChar(0x2028), QChar(0x3000)};
+        // jj's marks and words of every kind, and every separator.
+        const QStringList pieces{"kxyz",     "qp",         "??",
+                                 "hidden",   "root()",     "zzzz",
+                                 "0000",     "abc1",       "cafe",
+                                 "conflict", "2001-02-03", "08:05:09",
+                                 "1",        "-",          ":",
+                                 "(no",      "set)",       "@",
+                                 "\u00e9",   "\U0001F600", "2001-02-03 08:05:09"};
+        const QStringList timestamps{"2001-02-03 08:05:09 ",   "+12001-02-03 08:05:09 ",
+                                     "-0001-02-03 08:05:09 ",  "12001-02-03 08:05:09 ",
+                                     "1-2001-02-03 08:05:09 ", ""};
+        const QList<QChar> separators{u' ',  u' ',        u' ',        u' ',         u'\t',
+                                      u'\r', QChar(0x0B), QChar(0xA0), QChar(0x2028)};
         QRandomGenerator random(20261209);
+        const auto junk = [&](int most) {
+            QString text;
+            for (int word = random.bounded(most); word >= 0; --word) {
+                for (int part = random.bounded(3); part >= 0; --part)
+                    text += pieces[random.bounded(pieces.size())];
+                text += separators[random.bounded(separators.size())];
+            }
+            return text;
+        };
         for (int round = 0; round < 3000; ++round) {
             QString output;
             const int lines = random.bounded(6);
             for (int line = 0; line < lines; ++line) {
-                for (int word = random.bounded(8); word >= 0; --word) {
-                    for (int part = random.bounded(3); part >= 0; --part)
-                        output += pieces[random.bounded(pieces.size())];
-                    output += separators[random.bounded(separators.size())];
+                // Headers of jj's shape around arbitrary authors and names, or anything.
+                if (random.bounded(2)) {
+                    output += QStringList{"kxyz", "zzzz", "qp??", "kxyz hidden"}[random.bounded(4)];
+                    output += u' ' + junk(4);
+                    output += timestamps[random.bounded(timestamps.size())];
+                    output += random.bounded(2) ? junk(2) : QString();
+                    output += QStringList{"0123abcd", "0000", "cafe conflict"}[random.bounded(3)];
+                } else {
+                    output += junk(8);
                 }
                 if (random.bounded(4))
                     output += u'\n';
@@ -197,6 +280,13 @@ private slots:
         QCOMPARE(change.author(), QStringLiteral("A Writer"));
         QCOMPARE(change.timestamp(), QStringLiteral("2024-05-06 07:08:09"));
         QCOMPARE(change.description(), QStringLiteral("(no description set)"));
+
+        // The time stamp is the parenthesised text that ends the line, whatever the name
+        // and the e-mail before it hold.
+        change.readShowOutput(QStringLiteral(
+            "Commit ID: abc123\nChange ID: xyz789\n"
+            "Author   : F> (x <b@x> (2023-11-14 22:13:25> (2024-05-06 07:08:10)\n\n    d\n\n"));
+        QCOMPARE(change.timestamp(), QStringLiteral("2024-05-06 07:08:10"));
     }
 
     void showSamples_data()

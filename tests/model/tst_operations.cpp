@@ -13,17 +13,17 @@ using testing::FakeJj;
 namespace {
 
 const QString workingCopyLog = QStringLiteral(
-    "newwc test.user@example.com 2001-02-03 08:05:09 1234abcd\n(empty) (no description set)\n");
+    "novo test.user@example.com 2001-02-03 08:05:09 1234abcd\n(empty) (no description set)\n");
 const QStringList workingCopy = testing::argv({"log", "--no-graph", "-r", "@"});
 const QStringList workingCopyParent = testing::argv({"log", "--no-graph", "-r", "@-"});
 
-// A controller whose list holds the changes "top" and "base".
+// A controller whose list holds the changes "top" and "low".
 std::unique_ptr<RepoController> controllerIn()
 {
     Repo repo = Repo::empty(QUrl::fromLocalFile(QDir::tempPath()));
     repo.changes = {
         testing::makeChange(QStringLiteral("top"), QStringLiteral("(empty) (no description set)")),
-        testing::makeChange(QStringLiteral("base"), QStringLiteral("base"))};
+        testing::makeChange(QStringLiteral("low"), QStringLiteral("low"))};
     return std::make_unique<RepoController>(repo);
 }
 
@@ -47,7 +47,7 @@ private slots:
         jj.respond(workingCopy, workingCopyLog);
         // The committed change is the one below the top row.
         jj.respond(workingCopyParent,
-                   testing::logEntry(QStringLiteral("base"), QStringLiteral("5678"),
+                   testing::logEntry(QStringLiteral("low"), QStringLiteral("5678"),
                                      QStringLiteral("(no description set)")));
         auto controller = controllerIn();
         const QString message = QStringLiteral("Fix it\n\nwith details");
@@ -57,7 +57,7 @@ private slots:
                                      workingCopyParent,
                                      workingCopy}));
         QCOMPARE(testing::changeIds(controller->repo().changes),
-                 QStringList({"newwc", "top", "base"}));
+                 QStringList({"novo", "top", "low"}));
         QCOMPARE(controller->repo().changes[1]->description(),
                  QStringLiteral("(empty) (no description set)"));
         QCOMPARE(controller->repo().changes[2]->description(), message);
@@ -69,14 +69,14 @@ private slots:
         FakeJj jj;
         jj.respond(workingCopy, workingCopyLog);
         jj.respond(workingCopyParent,
-                   testing::logEntry(QStringLiteral("base"), QStringLiteral("5678"), QString()));
+                   testing::logEntry(QStringLiteral("low"), QStringLiteral("5678"), QString()));
         // A reload that ended while the commit ran already lists the new working copy.
         Repo repo = Repo::empty(QUrl::fromLocalFile(QDir::tempPath()));
-        repo.changes = parseChanges(workingCopyLog) + testing::makeChanges({"base"});
+        repo.changes = parseChanges(workingCopyLog) + testing::makeChanges({"low"});
         RepoController controller(repo);
         QCoro::waitFor(controller.commit(QStringLiteral("message")));
         QCoro::waitFor(controller.addChange());
-        QCOMPARE(testing::changeIds(controller.repo().changes), QStringList({"newwc", "base"}));
+        QCOMPARE(testing::changeIds(controller.repo().changes), QStringList({"novo", "low"}));
         QCOMPARE(controller.repo().changes[1]->description(), QStringLiteral("message"));
     }
 
@@ -96,7 +96,7 @@ private slots:
         QCoro::waitFor(controller->addChange());
         QCOMPARE(alerts.alerts.size(), 1);
         QCOMPARE(jj.calls().size(), 2); // No working-copy read after either failure.
-        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"top", "base"}));
+        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"top", "low"}));
         QCOMPARE(controller->repo().changes[0]->description(),
                  QStringLiteral("(empty) (no description set)"));
     }
@@ -107,8 +107,8 @@ private slots:
         AlertRecorder alerts;
         jj.respond(workingCopy, workingCopyLog);
         const QStringList ancestors = testing::argv({"log", "--no-graph", "-r", "ancestors(main)"});
-        jj.respond(ancestors, testing::logEntry(QStringLiteral("base"), QStringLiteral("5678"),
-                                                QStringLiteral("base")));
+        jj.respond(ancestors, testing::logEntry(QStringLiteral("low"), QStringLiteral("5678"),
+                                                QStringLiteral("low")));
         auto controller = controllerIn();
         QCoro::waitFor(controller->loadChanges(
             SidebarSelection::bookmark(Bookmark{QStringLiteral("main"), nullptr})));
@@ -117,15 +117,17 @@ private slots:
         QCoro::waitFor(controller->addChange());
         QCoro::waitFor(controller->merge(ChangeSet{controller->repo().changes[0]}));
         // Each operation reads the list shown again.
-        QCOMPARE(jj.calls(), (QList<QStringList>{
-                                 testing::argv({"new"}), ancestors,
-                                 testing::argv({"new", "-r", "base", "-m", "Merge"}), ancestors}));
-        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"base"}));
+        QCOMPARE(jj.calls(),
+                 (QList<QStringList>{
+                     testing::argv({"new"}), ancestors,
+                     testing::argv({"new", "-r", "exactly(change_id(low), 1)", "-m", "Merge"}),
+                     ancestors}));
+        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"low"}));
 
         QCoro::waitFor(controller->loadChanges(ChangeCategory::myChanges));
         jj.respond(testing::argv({"log", "--no-graph", "-r", "mine()"}), workingCopyLog);
         QCoro::waitFor(controller->addChange());
-        QCOMPARE(testing::changeIds(controller->repo().changes).first(), QStringLiteral("newwc"));
+        QCOMPARE(testing::changeIds(controller->repo().changes).first(), QStringLiteral("novo"));
         QVERIFY(alerts.alerts.isEmpty());
     }
 
@@ -149,18 +151,20 @@ private slots:
         auto controller = controllerIn();
         QCoro::waitFor(controller->addChange());
         QCOMPARE(testing::changeIds(controller->repo().changes),
-                 QStringList({"newwc", "top", "base"}));
+                 QStringList({"novo", "top", "low"}));
 
         const ChangeSet two{controller->repo().changes[1], controller->repo().changes[2]};
         jj.respond(testing::argv({"log", "--no-graph", "-r", "@"}),
-                   testing::logEntry(QStringLiteral("merged"), QStringLiteral("9abc"),
+                   testing::logEntry(QStringLiteral("mmmm"), QStringLiteral("9abc"),
                                      QStringLiteral("(empty) Merge")));
         QCoro::waitFor(controller->merge(two));
-        QCOMPARE(jj.calls()[2], testing::argv({"new", "-r", "top", "base", "-m", "Merge"}));
+        QCOMPARE(jj.calls()[2], testing::argv({"new", "-r", "exactly(change_id(top), 1)",
+                                               "exactly(change_id(low), 1)", "-m", "Merge"}));
         QCOMPARE(testing::changeIds(controller->repo().changes),
-                 QStringList({"merged", "newwc", "top", "base"}));
+                 QStringList({"mmmm", "novo", "top", "low"}));
 
-        jj.fail(testing::argv({"new", "-r", "top", "base", "-m", "Merge"}),
+        jj.fail(testing::argv({"new", "-r", "exactly(change_id(top), 1)",
+                               "exactly(change_id(low), 1)", "-m", "Merge"}),
                 QStringLiteral("Error: Revision `x` doesn't exist\n"));
         QCoro::waitFor(controller->merge(two));
         QCOMPARE(alerts.alerts.size(), 1);
@@ -175,8 +179,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("command");
         QTest::addColumn<int>("which");
-        QTest::newRow("abandon") << testing::argv({"abandon", "-r", "top"}) << 0;
-        QTest::newRow("rebase") << testing::argv({"rebase", "-r", "top", "--insert-after", "base"})
+        QTest::newRow("abandon") << testing::argv({"abandon", "-r", "exactly(change_id(top), 1)"})
+                                 << 0;
+        QTest::newRow("rebase") << testing::argv({"rebase", "-r", "exactly(change_id(top), 1)",
+                                                  "--insert-after", "exactly(change_id(low), 1)"})
                                 << 1;
         QTest::newRow("pull") << testing::argv({"git", "fetch"}) << 2;
         QTest::newRow("track") << testing::argv({"bookmark", "track", "main@origin"}) << 3;
@@ -237,9 +243,9 @@ private slots:
         QTest::addColumn<QStringList>("selected");
         // The change removed leaves the selection with its row.
         QTest::newRow("the set the abandon was given")
-            << true << QStringList{"cccc"} << QStringList{"cccc"};
+            << true << QStringList{"mmmm"} << QStringList{"mmmm"};
         QTest::newRow("the selection once it ended")
-            << false << QStringList{"aaaa"} << QStringList{};
+            << false << QStringList{"kkkk"} << QStringList{};
     }
 
     void removalTakesOutTheSetItWasAskedFor()
@@ -249,15 +255,16 @@ private slots:
         QFETCH(QStringList, selected);
         FakeJj jj;
         AlertRecorder alerts;
-        auto controller = listing({"aaaa", "bbbb", "cccc", "dddd"});
+        auto controller = listing({"kkkk", "llll", "mmmm", "pppp"});
         controller->modifyRepo([](Repo &repo) {
             repo.selectedChanges = ChangeSet{repo.changes[0], repo.changes[1]};
         });
         // The sidebar switched to a list without bbbb.
         controller->modifyRepo([](Repo &repo) {
-            repo.changes = testing::makeChanges({"aaaa", "cccc"});
+            repo.changes = testing::makeChanges({"kkkk", "mmmm"});
         });
-        jj.delay({"abandon", "-r", "aaaa", "bbbb"}, 0.2);
+        jj.delay({"abandon", "-r", "exactly(change_id(kkkk), 1)", "exactly(change_id(llll), 1)"},
+                 0.2);
         auto removal = controller->removeSelectedChanges(
             abandonedSet ? RepoController::Removal::abandoned
                          : RepoController::Removal::selectedAfterwards);
@@ -267,7 +274,8 @@ private slots:
         QSignalSpy writes(controller.get(), &RepoController::repoChanged);
         QCoro::waitFor(std::move(removal));
 
-        QCOMPARE(jj.calls(), QList<QStringList>({{"abandon", "-r", "aaaa", "bbbb"}}));
+        QCOMPARE(jj.calls(), QList<QStringList>({{"abandon", "-r", "exactly(change_id(kkkk), 1)",
+                                                  "exactly(change_id(llll), 1)"}}));
         QVERIFY(alerts.alerts.isEmpty());
         QCOMPARE(testing::changeIds(controller->repo().changes), left);
         QCOMPARE(writes.count(), selected.isEmpty() ? 2 : 1);
@@ -278,11 +286,11 @@ private slots:
     {
         FakeJj jj;
         AlertRecorder alerts;
-        auto controller = listing({"aaaa", "bbbb", "cccc"});
+        auto controller = listing({"kkkk", "llll", "mmmm"});
         controller->modifyRepo([](Repo &repo) {
             repo.selectedChanges = ChangeSet{repo.changes[0], repo.changes[2]};
         });
-        jj.fail({"abandon", "-r", "aaaa", "cccc"},
+        jj.fail({"abandon", "-r", "exactly(change_id(kkkk), 1)", "exactly(change_id(mmmm), 1)"},
                 QStringLiteral("Error: Commit 1234abcd is immutable\n"));
         for (const auto removal :
              {RepoController::Removal::abandoned, RepoController::Removal::selectedAfterwards}) {
@@ -294,72 +302,81 @@ private slots:
         QCOMPARE(alerts.alerts[0].informative,
                  QStringLiteral("Error: Commit 1234abcd is immutable\n"));
         QCOMPARE(testing::changeIds(controller->repo().changes),
-                 QStringList({"aaaa", "bbbb", "cccc"}));
+                 QStringList({"kkkk", "llll", "mmmm"}));
     }
 
     void movingRebasesThenMovesTheRows()
     {
         FakeJj jj;
         AlertRecorder alerts;
-        auto controller = listing({"aaaa", "bbbb", "cccc", "dddd"});
+        auto controller = listing({"kkkk", "llll", "mmmm", "pppp"});
         QCoro::waitFor(controller->rebaseAndMoveChanges({2, 3}, 1));
-        QCOMPARE(jj.calls(), QList<QStringList>({{"rebase", "-r", "cccc", "-r", "dddd",
-                                                  "--insert-after", "bbbb"}}));
+        QCOMPARE(jj.calls(),
+                 QList<QStringList>({{"rebase", "-r", "exactly(change_id(mmmm), 1)", "-r",
+                                      "exactly(change_id(pppp), 1)", "--insert-after",
+                                      "exactly(change_id(llll), 1)"}}));
         QCOMPARE(testing::changeIds(controller->repo().changes),
-                 QStringList({"aaaa", "cccc", "dddd", "bbbb"}));
+                 QStringList({"kkkk", "mmmm", "pppp", "llll"}));
         QVERIFY(alerts.alerts.isEmpty());
 
         // Below the last row there is no change to insert after: nothing runs or moves.
         QCoro::waitFor(controller->rebaseAndMoveChanges({0}, 4));
         QCOMPARE(jj.calls().size(), 1);
         QCOMPARE(testing::changeIds(controller->repo().changes),
-                 QStringList({"aaaa", "cccc", "dddd", "bbbb"}));
+                 QStringList({"kkkk", "mmmm", "pppp", "llll"}));
 
         // A rebase jj refuses moves nothing.
-        jj.fail({"rebase", "-r", "aaaa", "--insert-after", "bbbb"},
+        jj.fail({"rebase", "-r", "exactly(change_id(kkkk), 1)", "--insert-after",
+                 "exactly(change_id(llll), 1)"},
                 QStringLiteral("Error: Commit 1234abcd is immutable\n"));
         QCoro::waitFor(controller->rebaseAndMoveChanges({0}, 3));
         QCOMPARE(alerts.alerts.size(), 1);
         QCOMPARE(alerts.alerts.first().informative,
                  QStringLiteral("Error: Commit 1234abcd is immutable\n"));
         QCOMPARE(testing::changeIds(controller->repo().changes),
-                 QStringList({"aaaa", "cccc", "dddd", "bbbb"}));
+                 QStringList({"kkkk", "mmmm", "pppp", "llll"}));
     }
 
     void aListReplacedDuringTheRebaseIsMovedByIdOrLeftAlone()
     {
         FakeJj jj;
-        auto controller = listing({"aaaa", "bbbb", "cccc", "dddd"});
-        jj.delay({"rebase", "-r", "dddd", "--insert-after", "aaaa"}, 0.3);
+        auto controller = listing({"kkkk", "llll", "mmmm", "pppp"});
+        jj.delay({"rebase", "-r", "exactly(change_id(pppp), 1)", "--insert-after",
+                  "exactly(change_id(kkkk), 1)"},
+                 0.3);
         auto move = controller->rebaseAndMoveChanges({3}, 0);
         controller->modifyRepo([](Repo &repo) {
-            repo.changes = testing::makeChanges({"aaaa", "dddd"});
+            repo.changes = testing::makeChanges({"kkkk", "pppp"});
         });
         QCoro::waitFor(std::move(move));
-        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"dddd", "aaaa"}));
+        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"pppp", "kkkk"}));
 
         // The target is gone: nothing moves.
-        jj.delay({"rebase", "-r", "aaaa", "--insert-after", "dddd"}, 0.3);
+        jj.delay({"rebase", "-r", "exactly(change_id(kkkk), 1)", "--insert-after",
+                  "exactly(change_id(pppp), 1)"},
+                 0.3);
         auto second = controller->rebaseAndMoveChanges({1}, 0);
-        controller->modifyRepo([](Repo &repo) { repo.changes = testing::makeChanges({"aaaa"}); });
+        controller->modifyRepo([](Repo &repo) { repo.changes = testing::makeChanges({"kkkk"}); });
         QCoro::waitFor(std::move(second));
-        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"aaaa"}));
+        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"kkkk"}));
 
         // Offsets beyond the list name no change: nothing runs or moves.
         jj.clearCalls();
         QCoro::waitFor(controller->rebaseAndMoveChanges({7}, 0));
         QVERIFY(jj.calls().isEmpty());
-        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"aaaa"}));
+        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"kkkk"}));
     }
 
     void aRefreshRoundRunsAloneAndAFailureKeepsTheDiff()
     {
         FakeJj jj;
-        auto controller = listing({"aaaa", "bbbb"});
+        auto controller = listing({"kkkk", "llll"});
         controller->modifyRepo(
             [](Repo &repo) { repo.selectedChanges = ChangeSet::fromList(repo.changes); });
-        const QStringList diffA = testing::argv({"diff", "-r", "aaaa", "--git"});
-        const QStringList diffB = testing::argv({"diff", "-r", "bbbb", "--git"});
+        const QStringList diffA =
+            testing::argv({"diff", "-r", "exactly(change_id(kkkk), 1)", "--git"});
+        const QStringList diffB =
+            testing::argv({"diff", "-r", "exactly(change_id(llll), 1)", "--git"});
         jj.respond(diffB, QStringLiteral("+b\n"));
         jj.delay(diffA, 0.3);
         auto round = controller->refreshSelectedChangeDiffs();
@@ -381,9 +398,9 @@ private slots:
         FakeJj jj;
         AlertRecorder alerts;
         const QStringList all = testing::argv({"log", "--no-graph", "-r", "::"});
-        jj.respond(all, testing::logEntry(QStringLiteral("aaaa"), QStringLiteral("1111"),
+        jj.respond(all, testing::logEntry(QStringLiteral("kkkk"), QStringLiteral("1111"),
                                           QStringLiteral("a")) +
-                            testing::logEntry(QStringLiteral("bbbb"), QStringLiteral("2222"),
+                            testing::logEntry(QStringLiteral("llll"), QStringLiteral("2222"),
                                               QStringLiteral("b")));
         auto controller = controllerIn();
         QCoro::waitFor(controller->loadChanges(ChangeCategory::allChanges));
@@ -396,12 +413,12 @@ private slots:
         // bbbb was reworded meanwhile; aaaa is the commit it was.
         jj.respond(all, testing::logEntry(QStringLiteral("nnnn"), QStringLiteral("4444"),
                                           QStringLiteral("new")) +
-                            testing::logEntry(QStringLiteral("aaaa"), QStringLiteral("1111"),
+                            testing::logEntry(QStringLiteral("kkkk"), QStringLiteral("1111"),
                                               QStringLiteral("a")) +
-                            testing::logEntry(QStringLiteral("bbbb"), QStringLiteral("3333"),
+                            testing::logEntry(QStringLiteral("llll"), QStringLiteral("3333"),
                                               QStringLiteral("reworded")));
-        jj.respond({"show", "bbbb"},
-                   testing::showOutput(QStringLiteral("bbbbbbbb"), QStringLiteral("33330000"),
+        jj.respond({"show", "exactly(change_id(llll), 1)"},
+                   testing::showOutput(QStringLiteral("llllllll"), QStringLiteral("33330000"),
                                        QStringLiteral("reworded\n\nin full")));
         jj.clearCalls();
         QCoro::waitFor(controller->loadChanges(ChangeCategory::allChanges));
@@ -414,7 +431,9 @@ private slots:
         QCOMPARE(controller->repo().selectedChanges.toList(),
                  (QList<ChangePtr>{after[2], before[0]}));
         QCOMPARE(jj.calls(),
-                 (QList<QStringList>{all, {"show", "bbbb"}, {"diff", "-r", "bbbbbbbb", "--git"}}));
+                 (QList<QStringList>{all,
+                                     {"show", "exactly(change_id(llll), 1)"},
+                                     {"diff", "-r", "exactly(change_id(llllllll), 1)", "--git"}}));
         QCOMPARE(after[2]->description(), QStringLiteral("reworded\n\nin full"));
         QVERIFY(alerts.alerts.isEmpty());
     }
@@ -587,34 +606,37 @@ private slots:
     {
         FakeJj jj;
         const Folder folder(QUrl::fromLocalFile(QDir::tempPath()));
-        auto c = testing::makeChange(QStringLiteral("abc"), QStringLiteral("old"));
+        auto c = testing::makeChange(QStringLiteral("qqq"), QStringLiteral("old"));
         const auto registrar = std::make_shared<ChangeRegistrar>();
         c->setRegistrar(registrar);
         QSignalSpy diffSpy(registrar.get(), &ChangeRegistrar::written);
 
-        jj.respond(testing::argv({"diff", "-r", "abc", "--git"}),
+        jj.respond(testing::argv({"diff", "-r", "exactly(change_id(qqq), 1)", "--git"}),
                    QStringLiteral("diff --git a/f b/f\n"));
         QCOMPARE(QCoro::waitFor(c->diff(folder)), QStringLiteral("diff --git a/f b/f\n"));
         QCOMPARE(c->changedText(), QStringLiteral("diff --git a/f b/f\n"));
         QCoro::waitFor(c->diff(folder));
         QCOMPARE(diffSpy.count(), 1); // The same text again tells nobody.
 
-        jj.fail(testing::argv({"diff", "-r", "abc", "--git"}), QStringLiteral("Error: gone\n"));
+        jj.fail(testing::argv({"diff", "-r", "exactly(change_id(qqq), 1)", "--git"}),
+                QStringLiteral("Error: gone\n"));
         QCOMPARE(QCoro::waitFor(c->diff(folder)), QStringLiteral("Error: gone\n"));
         QCOMPARE(c->changedText(), QStringLiteral("diff --git a/f b/f\n"));
 
-        jj.respond(testing::argv({"show", "abc"}), testing::sample(QStringLiteral("show-02.txt")));
+        jj.respond(testing::argv({"show", "exactly(change_id(qqq), 1)"}),
+                   testing::sample(QStringLiteral("show-02.txt")));
         QCoro::waitFor(c->show(folder));
         QCOMPARE(c->changeId(), QStringLiteral("wqnwkozpkustnxypnnntnykwrqrkrpvv"));
         QVERIFY(c->description().startsWith(QStringLiteral("Revert \"e\"")));
-        jj.fail(testing::argv({"show", "wqnwkozpkustnxypnnntnykwrqrkrpvv"}),
+        jj.fail(testing::argv({"show", "exactly(change_id(wqnwkozpkustnxypnnntnykwrqrkrpvv), 1)"}),
                 QStringLiteral("Error\n"));
         QCoro::waitFor(c->show(folder));
         QCOMPARE(c->changeId(), QStringLiteral("wqnwkozpkustnxypnnntnykwrqrkrpvv"));
 
-        const QStringList describe{QStringLiteral("describe"), QStringLiteral("-m"),
-                                   QStringLiteral("new\ntext"), QStringLiteral("-r"),
-                                   QStringLiteral("wqnwkozpkustnxypnnntnykwrqrkrpvv")};
+        const QStringList describe{
+            QStringLiteral("describe"), QStringLiteral("-m"), QStringLiteral("new\ntext"),
+            QStringLiteral("-r"),
+            QStringLiteral("exactly(change_id(wqnwkozpkustnxypnnntnykwrqrkrpvv), 1)")};
         QVERIFY(!QCoro::waitFor(c->describe(QStringLiteral("new\ntext"), folder)).isError);
         QCOMPARE(jj.calls().last(), describe);
         jj.fail(describe, QStringLiteral("Error: Commit 1234 is immutable\n"));
@@ -669,17 +691,17 @@ private slots:
         FakeJj jj;
         const QStringList all = testing::argv({"log", "--no-graph", "-r", "::"});
         jj.fail(all, QStringLiteral("Error: The working copy is stale\n"));
-        auto controller = listing({"aaaa"});
+        auto controller = listing({"kkkk"});
         QSignalSpy told(controller.get(), &RepoController::listErrorChanged);
         QCoro::waitFor(controller->loadChanges(ChangeCategory::allChanges));
         QVERIFY(controller->repo().changes.isEmpty());
         QCOMPARE(controller->listError(), QStringLiteral("Error: The working copy is stale\n"));
         QCOMPARE(told.count(), 1);
-        jj.respond(all, testing::logEntry(QStringLiteral("aaaa"), QStringLiteral("1111"),
+        jj.respond(all, testing::logEntry(QStringLiteral("kkkk"), QStringLiteral("1111"),
                                           QStringLiteral("a")));
         QCoro::waitFor(controller->loadChanges(ChangeCategory::allChanges));
         QCOMPARE(controller->listError(), QString());
-        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"aaaa"}));
+        QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"kkkk"}));
     }
 
     void controllerClosedWhileJjRuns()

@@ -227,6 +227,25 @@ QString runJj(const QString &workingDirectory, const QStringList &arguments, int
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+QString runGit(const QString &workingDirectory, const QStringList &arguments,
+               const QList<std::pair<QString, QString>> &environment, const QByteArray &input)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : environment)
+        variables.insert(name, value);
+    process.setProcessEnvironment(variables);
+    process.start(QStringLiteral("git"), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qWarning("git %s failed: %s", qPrintable(arguments.join(u' ')),
+                 process.readAllStandardError().constData());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 void writeFile(const QString &path, const QByteArray &contents)
 {
     QDir().mkpath(QFileInfo(path).path());

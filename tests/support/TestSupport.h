@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 namespace testing {
 
@@ -113,6 +114,13 @@ void useTestJjEnvironment(const QString &home);
 // The user configuration that useTestJjEnvironment installs, and an empty one.
 QString hostileJjConfig();
 void useUserJjConfig(const QString &path);
+
+// Runs git synchronously in a folder, for test set-up only, with these variables added to
+// its environment (git's author variables, say) and this standard input. Gives its
+// standard output; a failure is a warning.
+QString runGit(const QString &workingDirectory, const QStringList &arguments,
+               const QList<std::pair<QString, QString>> &environment = {},
+               const QByteArray &input = {});
 
 // Writes a file below a folder, creating folders on the way.
 void writeFile(const QString &path, const QByteArray &contents);

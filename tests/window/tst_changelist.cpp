@@ -25,10 +25,10 @@ struct Fixture {
     Fixture() : controller(QUrl::fromLocalFile(folder.path())), list(&controller)
     {
         controller.modifyRepo([](Repo &repo) {
-            repo.changes = testing::makeChanges({"aaaa", "bbbb", "cccc", "dddd"});
+            repo.changes = testing::makeChanges({"kkkk", "llll", "mmmm", "pppp"});
         });
-        for (const QString &id : QStringList{"aaaa", "bbbb", "cccc", "dddd"})
-            jj.respond({"show", id},
+        for (const QString &id : QStringList{"kkkk", "llll", "mmmm", "pppp"})
+            jj.respond({"show", QStringLiteral("exactly(change_id(%1), 1)").arg(id)},
                        showOutput(id, QStringLiteral("c0ffee"), QStringLiteral("about ") + id));
         list.resize(300, 400);
         list.show();
@@ -66,7 +66,7 @@ private slots:
     {
         Fixture f;
         QCOMPARE(f.list.model()->rowCount(), 4);
-        QCOMPARE(f.list.model()->data(f.row(2)).toString(), QStringLiteral("about cccc"));
+        QCOMPARE(f.list.model()->data(f.row(2)).toString(), QStringLiteral("about mmmm"));
         QCOMPARE(f.list.selectionMode(), QAbstractItemView::ExtendedSelection);
         f.controller.modifyRepo([](Repo &repo) { repo.changes.clear(); });
         QCOMPARE(f.list.model()->rowCount(), 0);
@@ -76,19 +76,22 @@ private slots:
     void selectingARowLoadsItsDetailsAndDiff()
     {
         Fixture f;
-        f.jj.respond({"show", "bbbb"}, showOutput(QStringLiteral("bbbb"), QStringLiteral("c0ffee"),
-                                                  QStringLiteral("Full\n\nDescription")));
-        f.jj.respond({"diff", "-r", "bbbb", "--git"}, QStringLiteral("diff --git a/x b/x\n"));
+        f.jj.respond({"show", "exactly(change_id(llll), 1)"},
+                     showOutput(QStringLiteral("llll"), QStringLiteral("c0ffee"),
+                                QStringLiteral("Full\n\nDescription")));
+        f.jj.respond({"diff", "-r", "exactly(change_id(llll), 1)", "--git"},
+                     QStringLiteral("diff --git a/x b/x\n"));
         f.click(1);
 
-        QCOMPARE(testing::changeIds(f.selection()), QStringList({"bbbb"}));
-        QCOMPARE(testing::changeIds(f.controller.repo().selectedChanges), QStringList({"bbbb"}));
+        QCOMPARE(testing::changeIds(f.selection()), QStringList({"llll"}));
+        QCOMPARE(testing::changeIds(f.controller.repo().selectedChanges), QStringList({"llll"}));
         const ChangePtr change = f.controller.repo().changes.at(1);
         QTRY_COMPARE(change->changedText(), QStringLiteral("diff --git a/x b/x\n"));
         QCOMPARE(change->commitHash(), QStringLiteral("c0ffee"));
         QCOMPARE(change->description(), QStringLiteral("Full\n\nDescription"));
         QCOMPARE(f.jj.calls(),
-                 QList<QStringList>({{"show", "bbbb"}, {"diff", "-r", "bbbb", "--git"}}));
+                 QList<QStringList>({{"show", "exactly(change_id(llll), 1)"},
+                                     {"diff", "-r", "exactly(change_id(llll), 1)", "--git"}}));
     }
 
     void selectingSeveralWritesTheSetAndLoadsOne()
@@ -99,13 +102,13 @@ private slots:
         f.click(0, Qt::ControlModifier);
         f.click(3, Qt::ControlModifier);
         // The change selected first stays first.
-        QCOMPARE(testing::changeIds(f.selection()), QStringList({"cccc", "aaaa", "dddd"}));
+        QCOMPARE(testing::changeIds(f.selection()), QStringList({"mmmm", "kkkk", "pppp"}));
         QCOMPARE(testing::changeIds(f.controller.repo().selectedChanges),
-                 QStringList({"cccc", "aaaa", "dddd"}));
+                 QStringList({"mmmm", "kkkk", "pppp"}));
         QTRY_COMPARE(f.jj.callsOf({"diff"}).size(), 3);
         QCOMPARE(f.jj.callsOf({"show"}).size(), 3);
         for (const QStringList &call : f.jj.callsOf({"show"}))
-            QCOMPARE(call, QStringList({"show", "cccc"}));
+            QCOMPARE(call, QStringList({"show", "exactly(change_id(mmmm), 1)"}));
 
         f.list.clearSelection();
         QVERIFY(f.selection().isEmpty());
@@ -123,14 +126,14 @@ private slots:
 
         // A reload with other records for the same and new changes.
         f.controller.modifyRepo([](Repo &repo) {
-            repo.changes = testing::makeChanges({"new1", "aaaa", "bbbb", "cccc", "dddd"});
+            repo.changes = testing::makeChanges({"nnnn", "kkkk", "llll", "mmmm", "pppp"});
         });
         QStringList shown;
         for (const QModelIndex &index : f.list.selectionModel()->selectedRows())
             shown.append(f.list.changeModel()->changeAt(index.row())->changeId());
         shown.sort();
-        QCOMPARE(shown, QStringList({"bbbb", "dddd"}));
-        QCOMPARE(testing::changeIds(f.selection()), QStringList({"bbbb", "dddd"}));
+        QCOMPARE(shown, QStringList({"llll", "pppp"}));
+        QCOMPARE(testing::changeIds(f.selection()), QStringList({"llll", "pppp"}));
         QTest::qWait(100);
         QVERIFY(f.jj.calls().isEmpty());
 
@@ -139,10 +142,10 @@ private slots:
         f.controller.moveChanges({4}, 0);
         f.controller.removeListedChanges({f.controller.repo().changes.at(3)});
         QCOMPARE(testing::changeIds(f.controller.repo().changes),
-                 QStringList({"dddd", "new1", "aaaa", "cccc"}));
+                 QStringList({"pppp", "nnnn", "kkkk", "mmmm"}));
         QCOMPARE(f.list.selectionModel()->selectedRows().size(), 1);
         QCOMPARE(f.list.selectionModel()->selectedRows().first().row(), 0);
-        QCOMPARE(testing::changeIds(f.selection()), QStringList({"dddd"}));
+        QCOMPARE(testing::changeIds(f.selection()), QStringList({"pppp"}));
         f.waitForLoads(1);
     }
 
@@ -155,8 +158,9 @@ private slots:
 
         f.list.removeChangeAction()->trigger();
         QTRY_COMPARE(f.controller.repo().changes.size(), 2);
-        QCOMPARE(f.jj.calls(), QList<QStringList>({{"abandon", "-r", "bbbb", "cccc"}}));
-        QCOMPARE(testing::changeIds(f.controller.repo().changes), QStringList({"aaaa", "dddd"}));
+        QCOMPARE(f.jj.calls(), QList<QStringList>({{"abandon", "-r", "exactly(change_id(llll), 1)",
+                                                    "exactly(change_id(mmmm), 1)"}}));
+        QCOMPARE(testing::changeIds(f.controller.repo().changes), QStringList({"kkkk", "pppp"}));
         // What is gone is no longer selected.
         QVERIFY(f.selection().isEmpty());
         QVERIFY(f.alerts.alerts.isEmpty());
@@ -180,7 +184,7 @@ private slots:
         QTRY_VERIFY(!f.list.sheetPresenter()->sheet());
 
         // While a removal runs, the item cannot start another.
-        f.jj.delay({"abandon", "-r", "bbbb"}, 0.3);
+        f.jj.delay({"abandon", "-r", "exactly(change_id(llll), 1)"}, 0.3);
         f.list.removeChangeAction()->trigger();
         QVERIFY(!f.list.removeChangeAction()->isEnabled());
         QTRY_VERIFY(f.list.removeChangeAction()->isEnabled());
@@ -192,7 +196,7 @@ private slots:
         Fixture f;
         QStringList ids;
         for (int i = 0; i < 3000; ++i)
-            ids.append(QStringLiteral("r%1").arg(i, 4, 10, QLatin1Char('0')));
+            ids.append(QStringLiteral("c%1").arg(i, 4, 10, QLatin1Char('0')));
         f.controller.modifyRepo([&](Repo &repo) { repo.changes = testing::makeChanges(ids); });
         QTRY_VERIFY(f.list.visualRect(f.row(2999)).isValid());
         f.list.scrollTo(f.row(2500), QAbstractItemView::PositionAtCenter);
@@ -204,8 +208,8 @@ private slots:
         };
 
         // Its details arrive with a description of three lines.
-        f.jj.respond({"show", "r2500"},
-                     showOutput(QStringLiteral("r2500"), QStringLiteral("c0ffee"),
+        f.jj.respond({"show", "exactly(commit_id(c2500), 1)"},
+                     showOutput(QStringLiteral("c2500"), QStringLiteral("c0ffee"),
                                 QStringLiteral("Full\n\nDescription")));
         f.click(2500);
         QTRY_COMPARE(f.controller.repo().changes.at(2500)->description(),
@@ -218,7 +222,7 @@ private slots:
         f.controller.repo().changes.at(2500)->setDescription(QStringLiteral("Edited\ntext"));
         QCOMPARE(clickedRowTop(2500), top);
         // A change is added at the top.
-        f.controller.insertChanges(0, {testing::makeChange(QStringLiteral("new"))});
+        f.controller.insertChanges(0, {testing::makeChange(QStringLiteral("nnn"))});
         QCOMPARE(clickedRowTop(2501), top);
     }
 
@@ -289,7 +293,7 @@ private slots:
         std::unique_ptr<QMimeData> dragged(model->mimeData({f.row(3)}));
         QVERIFY(model->dropMimeData(dragged.get(), Qt::MoveAction, 1, 0, QModelIndex()));
         QTRY_COMPARE(testing::changeIds(f.controller.repo().changes),
-                     QStringList({"aaaa", "dddd", "bbbb", "cccc"}));
+                     QStringList({"kkkk", "pppp", "llll", "mmmm"}));
         QCOMPARE(f.jj.callsOf({"rebase"}).size(), 1);
     }
 
@@ -299,18 +303,19 @@ private slots:
         ChangeListModel *model = f.list.changeModel();
         std::unique_ptr<QMimeData> dragged(model->mimeData({f.row(2), f.row(3)}));
         f.controller.modifyRepo([](Repo &repo) {
-            repo.changes = testing::makeChanges({"cccc", "new1", "aaaa", "bbbb", "dddd"});
+            repo.changes = testing::makeChanges({"mmmm", "nnnn", "kkkk", "llll", "pppp"});
         });
         QVERIFY(model->dropMimeData(dragged.get(), Qt::MoveAction, 3, 0, QModelIndex()));
         QTRY_COMPARE(testing::changeIds(f.controller.repo().changes),
-                     QStringList({"new1", "aaaa", "cccc", "dddd", "bbbb"}));
-        QCOMPARE(
-            f.jj.callsOf({"rebase"}),
-            QList<QStringList>({{"rebase", "-r", "cccc", "-r", "dddd", "--insert-after", "bbbb"}}));
+                     QStringList({"nnnn", "kkkk", "mmmm", "pppp", "llll"}));
+        QCOMPARE(f.jj.callsOf({"rebase"}),
+                 QList<QStringList>({{"rebase", "-r", "exactly(change_id(mmmm), 1)", "-r",
+                                      "exactly(change_id(pppp), 1)", "--insert-after",
+                                      "exactly(change_id(llll), 1)"}}));
 
         // Changes that are no longer listed are not dragged at all.
         f.controller.modifyRepo([](Repo &repo) {
-            repo.changes = testing::makeChanges({"new1", "aaaa"});
+            repo.changes = testing::makeChanges({"nnnn", "kkkk"});
         });
         QVERIFY(!model->dropMimeData(dragged.get(), Qt::MoveAction, 0, 0, QModelIndex()));
     }
@@ -327,7 +332,7 @@ private slots:
         QVERIFY(f.list.listErrorLabel()->text().endsWith(
             QStringLiteral("Error: The working copy is stale")));
         f.jj.respond({"log", "--no-graph", "-r", "::"},
-                     logEntry(QStringLiteral("aaaa"), QStringLiteral("1111"), QStringLiteral("a")));
+                     logEntry(QStringLiteral("kkkk"), QStringLiteral("1111"), QStringLiteral("a")));
         QCoro::waitFor(f.controller.loadChanges(ChangeCategory::allChanges));
         QVERIFY(!f.list.listErrorLabel()->isVisible());
     }
@@ -339,9 +344,9 @@ private slots:
         f.waitForLoads(1);
         f.jj.respond(
             {"log", "--no-graph", "-r", "::"},
-            logEntry(QStringLiteral("new1"), QStringLiteral("1111"), QStringLiteral("new")) +
-                logEntry(QStringLiteral("bbbb"), QStringLiteral("2222"),
-                         QStringLiteral("about bbbb")));
+            logEntry(QStringLiteral("nnnn"), QStringLiteral("1111"), QStringLiteral("new")) +
+                logEntry(QStringLiteral("llll"), QStringLiteral("2222"),
+                         QStringLiteral("about llll")));
         QCoro::waitFor(f.controller.loadChanges(ChangeCategory::allChanges));
         const ChangePtr listed = f.list.changeModel()->changeAt(1);
         QCOMPARE(f.selection().first(), listed);

@@ -31,7 +31,7 @@ const QStringList defaultLog = {"log", "--no-graph"};
 
 QStringList diffOf(const QString &id)
 {
-    return {"diff", "-r", id, "--git"};
+    return {"diff", "-r", QStringLiteral("exactly(change_id(%1), 1)").arg(id), "--git"};
 }
 
 struct Fixture {
@@ -39,10 +39,10 @@ struct Fixture {
     {
         jj.respond(
             allChangesLog,
-            logEntry(QStringLiteral("aaaa"), QStringLiteral("1111"), QStringLiteral("newest")) +
-                logEntry(QStringLiteral("bbbb"), QStringLiteral("2222"), QStringLiteral("older")) +
+            logEntry(QStringLiteral("kkkk"), QStringLiteral("1111"), QStringLiteral("newest")) +
+                logEntry(QStringLiteral("llll"), QStringLiteral("2222"), QStringLiteral("older")) +
                 logEntry(QStringLiteral("zzzz"), QStringLiteral("0000"), QString()));
-        jj.respond(defaultLog, logEntry(QStringLiteral("aaaa"), QStringLiteral("1111"),
+        jj.respond(defaultLog, logEntry(QStringLiteral("kkkk"), QStringLiteral("1111"),
                                         QStringLiteral("newest")));
     }
 
@@ -129,13 +129,13 @@ private slots:
         f.jj.respond(
             allChangesLog,
             logEntry(QStringLiteral("nnnn"), QStringLiteral("9999"), QString()) +
-                logEntry(QStringLiteral("aaaa"), QStringLiteral("1111"), QStringLiteral("newest")));
+                logEntry(QStringLiteral("kkkk"), QStringLiteral("1111"), QStringLiteral("newest")));
         f.jj.delay({"new"}, 0.3);
         QAbstractButton *add = f.view.addChangeButton()->button();
         add->click();
         QVERIFY(!add->isEnabled());
         QTRY_VERIFY(add->isEnabled());
-        QCOMPARE(testing::changeIds(f.controller.repo().changes), QStringList({"nnnn", "aaaa"}));
+        QCOMPARE(testing::changeIds(f.controller.repo().changes), QStringList({"nnnn", "kkkk"}));
 
         f.jj.fail({"git", "fetch"}, QStringLiteral("Error: no remote"));
         f.jj.clearCalls();
@@ -155,7 +155,7 @@ private slots:
             f.jj.delay(allChangesLog, 0.3);
             f.view.show();
             QTRY_COMPARE(testing::changeIds(f.controller.repo().changes),
-                         QStringList({"aaaa", "bbbb", "zzzz"}));
+                         QStringList({"kkkk", "llll", "zzzz"}));
             QTest::qWait(300);
             QCOMPARE(f.jj.callsOf(defaultLog), QList<QStringList>{allChangesLog});
             QCOMPARE(f.view.sidebar()->selection(),
@@ -165,7 +165,7 @@ private slots:
         Fixture f;
         f.view.sidebar()->hide();
         f.view.show();
-        QTRY_COMPARE(testing::changeIds(f.controller.repo().changes), QStringList({"aaaa"}));
+        QTRY_COMPARE(testing::changeIds(f.controller.repo().changes), QStringList({"kkkk"}));
         QCOMPARE(f.jj.callsOf(defaultLog), QList<QStringList>{defaultLog});
     }
 
@@ -219,19 +219,19 @@ private slots:
         QCoro::waitFor(f.controller.refreshSelectedChangeDiffs());
         QVERIFY(f.jj.calls().isEmpty());
 
-        f.jj.respond(diffOf(QStringLiteral("aaaa")), QStringLiteral("diff a\n"));
-        f.jj.respond(diffOf(QStringLiteral("bbbb")), QStringLiteral("diff b\n"));
+        f.jj.respond(diffOf(QStringLiteral("kkkk")), QStringLiteral("diff a\n"));
+        f.jj.respond(diffOf(QStringLiteral("llll")), QStringLiteral("diff b\n"));
         f.select({0, 1});
         QTRY_COMPARE(f.view.changeView()->diffView()->text(), QStringLiteral("diff a\n"));
         f.jj.clearCalls();
-        f.jj.delay(diffOf(QStringLiteral("aaaa")), 0.5);
+        f.jj.delay(diffOf(QStringLiteral("kkkk")), 0.5);
         auto refresh = f.controller.refreshSelectedChangeDiffs();
         // The second diff waits for the first.
         QTRY_COMPARE(f.jj.calls().size(), 1);
-        QCOMPARE(f.jj.calls(), QList<QStringList>({diffOf(QStringLiteral("aaaa"))}));
+        QCOMPARE(f.jj.calls(), QList<QStringList>({diffOf(QStringLiteral("kkkk"))}));
         QCoro::waitFor(std::move(refresh));
-        QCOMPARE(f.jj.calls(), QList<QStringList>({diffOf(QStringLiteral("aaaa")),
-                                                   diffOf(QStringLiteral("bbbb"))}));
+        QCOMPARE(f.jj.calls(), QList<QStringList>({diffOf(QStringLiteral("kkkk")),
+                                                   diffOf(QStringLiteral("llll"))}));
         QCOMPARE(f.controller.repo().changes.at(1)->changedText(), QStringLiteral("diff b\n"));
     }
 
@@ -239,7 +239,7 @@ private slots:
     {
         Fixture f;
         f.open();
-        f.jj.respond(diffOf(QStringLiteral("aaaa")), QStringLiteral("+same\n"));
+        f.jj.respond(diffOf(QStringLiteral("kkkk")), QStringLiteral("+same\n"));
         f.select({0});
         DiffView *diff = f.view.changeView()->diffView();
         QTRY_COMPARE(diff->text(), QStringLiteral("+same\n"));
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(notifications.count(), 0);
         QCOMPARE(paints.count, before);
 
-        f.jj.fail(diffOf(QStringLiteral("aaaa")), QStringLiteral("Error: No such revision"));
+        f.jj.fail(diffOf(QStringLiteral("kkkk")), QStringLiteral("Error: No such revision"));
         QCoro::waitFor(f.controller.refreshSelectedChangeDiffs());
         QCOMPARE(diff->text(), QStringLiteral("+same\n"));
         QCOMPARE(notifications.count(), 0);
@@ -277,9 +277,9 @@ private slots:
         auto f = std::make_unique<Fixture>();
         f->open();
         for (const QStringList &slow :
-             {QStringList{"show", "aaaa"}, QStringList{"bookmark", "list"},
-              diffOf(QStringLiteral("bbbb")), QStringList{"log", "--no-graph", "-r", "mine()"},
-              QStringList{"abandon", "-r", "aaaa"}})
+             {QStringList{"show", "exactly(change_id(kkkk), 1)"}, QStringList{"bookmark", "list"},
+              diffOf(QStringLiteral("llll")), QStringList{"log", "--no-graph", "-r", "mine()"},
+              QStringList{"abandon", "-r", "exactly(change_id(kkkk), 1)"}})
             f->jj.delay(slow, 0.3);
         f->select({0});
         QCoro::Task<> refresh = f->controller.refreshSelectedChangeDiffs();

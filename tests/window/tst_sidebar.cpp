@@ -28,7 +28,7 @@ struct Fixture {
     Fixture() : controller(QUrl::fromLocalFile(folder.path())), sidebar(&controller)
     {
         jj.respond(allChangesLog,
-                   logEntry(QStringLiteral("aaaa"), QStringLiteral("1111"), QStringLiteral("all")));
+                   logEntry(QStringLiteral("kkkk"), QStringLiteral("1111"), QStringLiteral("all")));
     }
 
     void show()
@@ -92,7 +92,7 @@ private slots:
                  std::optional(SidebarSelection::change(ChangeCategory::allChanges)));
         QVERIFY(f.sidebar.changesSection()->child(0)->isSelected());
 
-        QTRY_COMPARE(testing::changeIds(f.controller.repo().changes), QStringList({"aaaa"}));
+        QTRY_COMPARE(testing::changeIds(f.controller.repo().changes), QStringList({"kkkk"}));
         // The remote list waits for the bookmark list.
         QVERIFY(f.jj.callsOf(remoteList).isEmpty());
         QTRY_COMPARE(f.controller.repo().remotes.value(0).name, QStringLiteral("origin"));

@@ -31,20 +31,24 @@ int main(int argc, char **argv)
             QStringLiteral("A long description that goes on and on, far past the width of the "
                            "column, so that it has to wrap onto a second and a third line"),
             QStringLiteral("Initial commit")};
+        const auto id = [](int i) -> QString {
+            return QChar(u'k' + i) + QStringLiteral("mzpwxqv");
+        };
         for (int i = 0; i < descriptions.size(); ++i)
-            log += logEntry(QStringLiteral("chg%1xyzw").arg(i), QStringLiteral("%1abc1234").arg(i),
-                            descriptions[i]);
+            log += logEntry(id(i), QStringLiteral("%1abc1234").arg(i), descriptions[i]);
         jj->respond({"log", "--no-graph", "-r", "::"}, log);
         jj->respond({"log", "--no-graph"}, log);
-        jj->respond({"bookmark", "list"}, QStringLiteral("main: chg4xyzw 4abc1234 Initial commit\n"
-                                                         "feature: chg1xyzw 1abc1234 Add\n"));
-        jj->respond({"show", "chg2xyzw"},
-                    showOutput(QStringLiteral("chg2xyzwqnoowoytxnquwvuryrwnrmlp"),
-                               QStringLiteral("2abc1234e5b681937f5a9c47feaa33e6b4892c"),
+        jj->respond({"bookmark", "list"}, QStringLiteral("main: ") + id(4) +
+                                              QStringLiteral(" 4abc1234 Initial commit\n"
+                                                             "feature: ") +
+                                              id(1) + QStringLiteral(" 1abc1234 Add\n"));
+        const QString shown = id(2) + QStringLiteral("qnoowoytxnquwvuryrwnrmlp");
+        jj->respond({"show", QStringLiteral("exactly(change_id(%1), 1)").arg(id(2))},
+                    showOutput(shown, QStringLiteral("2abc1234e5b681937f5a9c47feaa33e6b4892c"),
                                QStringLiteral(
                                    "Fix 100% CPU use in the *poller* when C:\\path has %s\n\n"
                                    "The poller woke up every millisecond <b>even</b> when idle.")));
-        jj->respond({"diff", "-r", "chg2xyzwqnoowoytxnquwvuryrwnrmlp", "--git"},
+        jj->respond({"diff", "-r", QStringLiteral("exactly(change_id(%1), 1)").arg(shown), "--git"},
                     QStringLiteral(
                         "diff --git a/src/poller.c b/src/poller.c\nindex 1234567..89abcde 100644\n"
                         "--- a/src/poller.c\n+++ b/src/poller.c\n@@ -1,4 +1,4 @@\n"
