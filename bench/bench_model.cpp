@@ -73,14 +73,18 @@ QByteArray logOutput(int changes)
     return output;
 }
 
-// The list reader on the text as the runner hands it over.
+// The list reader on jj's bytes, the records made: the whole output handed over at once.
 void BM_ReadLog(benchmark::State &state)
 {
     const QByteArray output = logOutput(int(state.range(0)));
     if (output.isEmpty())
         return state.SkipWithError("no jj output to read");
-    const QString text = QString::fromUtf8(output);
-    measureReader(state, output.size(), [&] { return parseChanges(text); });
+    measureReader(state, output.size(), [&] {
+        LogStream stream;
+        stream.take(output);
+        stream.finish();
+        return stream.takeRecords();
+    });
 }
 BENCHMARK(BM_ReadLog)
     ->Arg(10000)
@@ -89,13 +93,20 @@ BENCHMARK(BM_ReadLog)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The same from jj's bytes, the runner's decoding included.
+// The same as the runner hands the bytes over while jj writes them, a piece at a time.
 void BM_ReadLogFromBytes(benchmark::State &state)
 {
     const QByteArray output = logOutput(int(state.range(0)));
     if (output.isEmpty())
         return state.SkipWithError("no jj output to read");
-    measureReader(state, output.size(), [&] { return parseChanges(QString::fromUtf8(output)); });
+    constexpr qsizetype piece = 64 * 1024;
+    measureReader(state, output.size(), [&] {
+        LogStream stream;
+        for (qsizetype at = 0; at < output.size(); at += piece)
+            stream.take(QByteArrayView(output).sliced(at, std::min(piece, output.size() - at)));
+        stream.finish();
+        return stream.takeRecords();
+    });
 }
 BENCHMARK(BM_ReadLogFromBytes)
     ->Arg(10000)

@@ -57,15 +57,16 @@ public:
     // Called on the GUI thread whenever a piece of the output has been read.
     std::function<void()> onTaken;
 
+    struct Authors;
+
 private:
-    void read(bool atEnd);
+    // Reads the whole entries of the bytes; gives what follows them.
+    QByteArrayView read(QByteArrayView bytes, bool atEnd);
 
     std::weak_ptr<ChangeRegistrar> m_registrar;
     // What follows the last whole entry read, and how many lines came before it.
     QByteArray m_pending;
     qsizetype m_lines = 0;
-    // Few people write most changes: the records read share their names.
-    struct Authors;
     std::unique_ptr<Authors> m_authors;
     QMutex m_mutex;
     QList<ChangePtr> m_ready;
