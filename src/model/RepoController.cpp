@@ -323,12 +323,22 @@ QCoro::Task<CommandResult> RepoController::run(JujutsuCommand command) const
     return runCommand(m_repo.folder.url, std::move(command));
 }
 
+namespace {
+// The error alert for a failed run of the window's; a window closed meanwhile has nobody
+// to tell.
+QCoro::Task<> alertFor(QPointer<RepoController> window, QString failureText)
+{
+    if (window)
+        co_await platform::showErrorAlert(std::move(failureText), window);
+}
+} // namespace
+
 QCoro::Task<CommandResult> RepoController::runReporting(JujutsuCommand command)
 {
     QPointer<RepoController> self(this);
     CommandResult result = co_await run(std::move(command));
     if (result.isError)
-        co_await platform::showErrorAlert(result.text, self);
+        co_await alertFor(self, result.text);
     co_return result;
 }
 
@@ -499,7 +509,7 @@ QCoro::Task<Bookmark> RepoController::addBookmark(QString name)
     QPointer<RepoController> self(this);
     const CommandResult result = co_await run(JujutsuCommand::addBookmark(name));
     if (result.isError) {
-        co_await platform::showErrorAlert(result.text, self);
+        co_await alertFor(self, result.text);
         co_return Bookmark{QString(), std::make_shared<Change>()};
     }
     Bookmark bookmark{name, std::make_shared<Change>()};
@@ -713,7 +723,7 @@ QCoro::Task<std::optional<QString>> RepoController::loadFirstSelectedDescription
     QPointer<RepoController> self(this);
     const CommandResult result = co_await change->loadEditableDescription(m_repo.folder);
     if (result.isError) {
-        co_await platform::showErrorAlert(result.text, self);
+        co_await alertFor(self, result.text);
         co_return std::nullopt;
     }
     co_return result.text;
@@ -724,7 +734,7 @@ QCoro::Task<std::optional<QString>> RepoController::loadWorkingCopyDescription()
     QPointer<RepoController> self(this);
     const CommandResult result = co_await run(JujutsuCommand::logDescription(u"@"_qs));
     if (result.isError) {
-        co_await platform::showErrorAlert(result.text, self);
+        co_await alertFor(self, result.text);
         co_return std::nullopt;
     }
     co_return result.text;
@@ -740,7 +750,7 @@ QCoro::Task<> RepoController::describeFirstSelected(QString text, std::optional<
     QPointer<RepoController> self(this);
     const CommandResult result = co_await change->describe(text, m_repo.folder);
     if (result.isError) {
-        co_await platform::showErrorAlert(result.text, self);
+        co_await alertFor(self, result.text);
         co_return;
     }
     change->setDescription(text);

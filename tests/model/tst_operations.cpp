@@ -3,6 +3,7 @@
 #include "support/FakeJj.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -704,16 +705,24 @@ private slots:
         QCOMPARE(testing::changeIds(controller->repo().changes), QStringList({"kkkk"}));
     }
 
-    void controllerClosedWhileJjRuns()
+    void controllerClosedWhileJjRunsTouchesNothingAndTellsNobody()
     {
-        testing::ScriptedJj jj(QStringLiteral("sleep 0.2; printf 'a b c d e\\nx\\n'"));
-        auto controller =
-            std::make_unique<RepoController>(QUrl::fromLocalFile(QStringLiteral("/")));
+        // Every run fails a moment later; the window goes meanwhile.
+        testing::ScriptedJj jj(QStringLiteral("sleep 0.2; echo 'Error: gone' >&2; exit 1"));
+        AlertRecorder alerts;
+        auto controller = std::make_unique<RepoController>(QUrl::fromLocalFile(QDir::tempPath()));
+        controller->setChanges(testing::makeChanges({"kkkk"}));
+        QPointer<ChangeListModel> rows(controller->changeListModel());
         auto load = controller->loadChanges(ChangeCategory::allChanges);
         auto commit = controller->commit(QStringLiteral("m"));
+        auto pull = controller->pull();
         controller.reset();
+        QVERIFY(!rows);
         QCoro::waitFor(std::move(load));
         QCoro::waitFor(std::move(commit));
+        QCoro::waitFor(std::move(pull));
+        QTRY_COMPARE(testing::runningChildProcesses(), 0);
+        QVERIFY(alerts.alerts.isEmpty());
     }
 };
 
