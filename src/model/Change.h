@@ -59,6 +59,8 @@ public:
         bool empty = false;
         // The root commit, which has no description line of its own.
         bool root = false;
+
+        friend bool operator==(const Marks &, const Marks &) = default;
     };
 
     Change() = default;

@@ -210,6 +210,29 @@ ChangePtr RepoController::showList(QList<ChangePtr> changes)
     return rewrittenFirst;
 }
 
+QList<ChangePtr> RepoController::keepShownRecords(QList<ChangePtr> records,
+                                                  qsizetype &shownRow) const
+{
+    // The rows come in jj's order, mostly as they are shown, with a few rows more or fewer
+    // where an operation changed the list: each is looked for at the row shown next, or a
+    // few rows further.
+    constexpr qsizetype lookAhead = 8;
+    const QList<ChangePtr> &shown = m_repo.changes;
+    for (ChangePtr &record : records) {
+        const qsizetype end = std::min(shown.size(), shownRow + lookAhead);
+        for (qsizetype row = shownRow; row < end; ++row) {
+            const ChangePtr &listed = shown.at(row);
+            if (!namesSameChange(listed->changeId(), record->changeId()))
+                continue;
+            if (listed->showsCommitOf(*record) && listed->marks() == record->marks())
+                record = listed;
+            shownRow = row + 1;
+            break;
+        }
+    }
+    return records;
+}
+
 QList<ChangePtr> RepoController::reselect(QList<ChangePtr> &listed, Unlisted unlisted,
                                           ChangePtr *rewrittenFirst) const
 {
@@ -425,14 +448,22 @@ QCoro::Task<> RepoController::loadList(JujutsuCommand command, SidebarSelection 
 {
     QPointer<RepoController> self(this);
     const quint64 load = ++m_listLoadsStarted;
-    ++m_listLoads;
     auto stream = std::make_shared<LogStream>(m_registrar);
     // Another list than the one shown shows its rows as jj prints them: the first as soon
     // as they are read, the next ones below them every so often. The list shown is read
     // again whole and then brought in line with jj, row by row, so that nothing flickers.
     bool streaming = false;
     QElapsedTimer sinceRows;
-    if (!(m_shownList && *m_shownList == list)) {
+    // The list shown read again: what it still lists is kept as the records shown, as it
+    // comes in, so the reload holds no second copy of the list.
+    QList<ChangePtr> reread;
+    qsizetype shownRow = 0;
+    if (m_shownList && *m_shownList == list) {
+        stream->onTaken = [this, self, load, &reread, &shownRow, stream = stream.get()] {
+            if (self && load == m_listLoadsStarted)
+                reread += keepShownRecords(stream->takeRecords(), shownRow);
+        };
+    } else {
         stream->onTaken = [this, self, load, &streaming, &sinceRows, stream = stream.get()] {
             if (!self || load != m_listLoadsStarted)
                 return;
@@ -454,7 +485,6 @@ QCoro::Task<> RepoController::loadList(JujutsuCommand command, SidebarSelection 
     if (!self)
         co_return;
     stream->onTaken = nullptr;
-    --m_listLoads;
     // A later load asked for another list, or for this one afresh: its list is shown.
     if (load != m_listLoadsStarted)
         co_return;
@@ -471,7 +501,8 @@ QCoro::Task<> RepoController::loadList(JujutsuCommand command, SidebarSelection 
             appendChanges(stream->takeRecords());
             rewritten = settleSelection();
         } else {
-            rewritten = showList(stream->takeRecords());
+            reread += keepShownRecords(stream->takeRecords(), shownRow);
+            rewritten = showList(std::move(reread));
         }
     }
     if (rewritten)
@@ -617,7 +648,7 @@ QCoro::Task<> RepoController::loadChangeLog()
     // The sidebar appears after the list, in the same turn of the event loop.
     QPointer<RepoController> self(this);
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!self || m_listLoads > 0)
+    if (!self || m_listLoadsStarted > 0)
         co_return;
     co_await loadChanges(ChangeCategory::mutableChanges);
 }

@@ -88,9 +88,8 @@ public:
     QCoro::Task<QList<Bookmark>> listBookmarks();
     QCoro::Task<QList<Remote>> listRemotes();
 
-    // The window's first load: the default log. It runs only when no list load is under
-    // way, and a list that arrived while it ran (the sidebar's, say) stays, so the list
-    // matches the category the sidebar shows.
+    // The window's first load: the default log. It runs only when no list was asked for
+    // before it (the sidebar's, say), so the list matches the category the sidebar shows.
     QCoro::Task<> loadChangeLog();
     // The bookmark list, then the remote list; each is written as it arrives.
     QCoro::Task<> loadBookmarksAndRemotes();
@@ -191,6 +190,9 @@ private:
     // Shows the list as setChanges does; gives the first selected change when it was
     // rewritten, whose details are to be read again.
     ChangePtr showList(QList<ChangePtr> changes);
+    // The records read again, each replaced by the record shown for it when that shows the
+    // same commit; `shownRow` is where the next one is looked for.
+    QList<ChangePtr> keepShownRecords(QList<ChangePtr> records, qsizetype &shownRow) const;
     // What becomes of selected changes that a list does not hold.
     enum class Unlisted { leave, stay };
     // The selection moved onto the records listed; selected records of listed commits
@@ -233,8 +235,6 @@ private:
     bool m_refsLoaded = false;
     // Counts the list loads started: a load writes its list only while it is the last.
     quint64 m_listLoadsStarted = 0;
-    // List loads under way.
-    int m_listLoads = 0;
     std::optional<SidebarSelection> m_shownList;
     QString m_listError;
     // How often rows that come in below the first ones are added, in milliseconds: each

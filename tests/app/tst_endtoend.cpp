@@ -217,7 +217,8 @@ private:
             shown.append(changes[row]->changeId().left(jjRow.section(u' ', 0, 0).size()) + u' ' +
                          changes[row]->commitHash().left(jjRow.section(u' ', 1, 1).size()));
         }
-        QCOMPARE(shown, listed);
+        QVERIFY2(shown == listed, qPrintable(u"shown "_qs + shown.join(u", ") + u"; jj lists "_qs +
+                                             listed.join(u", ")));
     }
 
     // Opens a repository made outside the application through File > Open Repository.
