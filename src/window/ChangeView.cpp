@@ -3,6 +3,7 @@
 #include "widgets/DiffView.h"
 #include "widgets/Fonts.h"
 #include "widgets/LabelView.h"
+#include "widgets/WrappedTextView.h"
 
 #include <QLabel>
 #include <QStyle>
@@ -24,7 +25,8 @@ ChangeView::ChangeView(QWidget *parent)
     : QScrollArea(parent), m_changeId(new LabelView(tr("Change ID:"))),
       m_commitHash(new LabelView(tr("Commit Hash:"))), m_author(new LabelView(tr("Author:"))),
       m_timestamp(new LabelView(tr("Timestamp:"))),
-      m_descriptionHeading(heading(tr("Change Description"))), m_description(new QLabel),
+      m_descriptionHeading(heading(tr("Change Description"))),
+      m_description(new WrappedTextView(WrappedTextView::Wrap::Words)),
       m_diffHeading(heading(tr("What Changed"))), m_diff(new DiffView)
 {
     const int padding = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
@@ -38,8 +40,6 @@ ChangeView::ChangeView(QWidget *parent)
     detailsLayout->addWidget(m_timestamp);
     m_descriptionHeading->setContentsMargins(padding, padding, padding, padding);
     detailsLayout->addWidget(m_descriptionHeading);
-    m_description->setTextFormat(Qt::PlainText);
-    m_description->setWordWrap(true);
     m_description->setContentsMargins(padding, 0, padding, 0);
     detailsLayout->addWidget(m_description);
 
