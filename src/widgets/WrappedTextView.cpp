@@ -274,7 +274,7 @@ void WrappedTextView::reset()
     m_lines.clear();
     m_indexed = m_text.isEmpty();
     if (!m_indexed)
-        m_lines.append({0, 0});
+        m_lines.push_back({0, 0});
     m_count = Count();
     m_totals.fill(Total());
     m_estimated = false;
@@ -290,8 +290,8 @@ bool WrappedTextView::small() const
 
 QStringView WrappedTextView::lineText(qsizetype line) const
 {
-    const qsizetype start = m_lines.at(line).start;
-    qsizetype end = m_lines.at(line + 1).start - 1;
+    const qsizetype start = m_lines[line].start;
+    qsizetype end = m_lines[line + 1].start - 1;
     // A carriage return before the line feed belongs to the line ending.
     if (end > start && m_text.at(end - 1) == u'\r')
         --end;
@@ -304,7 +304,7 @@ QString WrappedTextView::expanded(qsizetype line) const
     if (!text.contains(u'\t'))
         return text.toString();
     QString result;
-    result.reserve(m_lines.at(line).columns);
+    result.reserve(m_lines[line].columns);
     for (QChar c : text) {
         if (c == u'\t')
             result.append(QString(tabWidth - result.size() % tabWidth, u' '));
@@ -316,7 +316,7 @@ QString WrappedTextView::expanded(qsizetype line) const
 
 qsizetype WrappedTextView::indexNext() const
 {
-    const qsizetype start = m_lines.last().start;
+    const qsizetype start = m_lines.back().start;
     const qsizetype size = m_text.size();
     qsizetype end = QStringView(m_text).indexOf(QChar(u'\n'), start);
     if (end < 0)
@@ -325,11 +325,11 @@ qsizetype WrappedTextView::indexNext() const
     if (stop > start && m_text.at(stop - 1) == u'\r')
         --stop;
     const bool grid = m_wrap == Wrap::Anywhere && m_advances->fixedAscii();
-    m_lines.last().columns =
+    m_lines.back().columns =
         grid ? plainColumns(reinterpret_cast<const char16_t *>(m_text.constData()) + start,
                             stop - start, tabWidth)
              : -1;
-    m_lines.append({end + 1, 0});
+    m_lines.push_back({end + 1, 0});
     m_indexed = end + 1 >= size;
     return end - start + 1;
 }
@@ -358,36 +358,36 @@ qreal WrappedTextView::tabStop() const
 
 bool WrappedTextView::complete(const Count &count) const
 {
-    return m_indexed && !count.partial && count.rowStart.size() - 1 == lineCount();
+    return m_indexed && !count.partial && count.counted() == lineCount();
 }
 
 qsizetype WrappedTextView::rowsFound(const Count &count) const
 {
-    return count.rowStart.last() + count.partialRows;
+    return count.rowStart.back() + count.partialRows;
 }
 
 qsizetype WrappedTextView::charactersCounted(const Count &count) const
 {
-    if (m_lines.isEmpty())
+    if (m_lines.empty())
         return 0;
-    const qsizetype line = count.rowStart.size() - 1;
+    const qsizetype line = count.counted();
     const qsizetype position =
-        m_lines.at(line).start + (count.partial ? count.partial->position() : 0);
+        m_lines[line].start + (count.partial ? count.partial->position() : 0);
     return qMin(position, m_text.size());
 }
 
 qsizetype WrappedTextView::countNext(Count &count, const Grid &grid) const
 {
-    const qsizetype line = count.rowStart.size() - 1;
+    const qsizetype line = count.counted();
     if (line == lineCount())
         return indexNext();
     if (!count.partial) {
         if (plain(line)) {
             // Most lines fit a row; the division is left for those that do not.
-            const qsizetype columns = m_lines.at(line).columns;
+            const qsizetype columns = m_lines[line].columns;
             const qsizetype rows =
                 columns <= grid.columns ? 1 : (columns + grid.columns - 1) / grid.columns;
-            count.rowStart.append(count.rowStart.last() + rows);
+            count.rowStart.push_back(count.rowStart.back() + rows);
             return 16;
         }
         count.partial = std::make_unique<RowBreaker>(*m_advances, lineText(line), grid.limit,
@@ -401,7 +401,7 @@ qsizetype WrappedTextView::countNext(Count &count, const Grid &grid) const
     while (breaker.position() - from < linePart) {
         if (!breaker.next(start, end)) {
             const qsizetype walked = breaker.position() - from;
-            count.rowStart.append(count.rowStart.last() + count.partialRows);
+            count.rowStart.push_back(count.rowStart.back() + count.partialRows);
             count.partial.reset();
             count.partialRows = 0;
             return walked + 16;
@@ -415,7 +415,7 @@ qsizetype WrappedTextView::countAll(Count &count, const Grid &grid) const
 {
     while (!complete(count))
         countNext(count, grid);
-    return count.rowStart.last();
+    return count.rowStart.back();
 }
 
 WrappedTextView::Count &WrappedTextView::countAtWidth() const
@@ -423,7 +423,7 @@ WrappedTextView::Count &WrappedTextView::countAtWidth() const
     const int key = gridAt(width()).key;
     if (m_count.key != key) {
         if (m_count.key != 0 && complete(m_count))
-            keepTotal(m_count.key, m_count.rowStart.last());
+            keepTotal(m_count.key, m_count.rowStart.back());
         m_count = Count();
         m_count.key = key;
     }
@@ -453,7 +453,7 @@ qsizetype WrappedTextView::estimatedRows(Count &count) const
     while (!complete(count) && charactersCounted(count) < sampled)
         countNext(count, grid);
     if (complete(count))
-        return count.rowStart.last();
+        return count.rowStart.back();
     if (const Total *total = totalAt(count.key))
         return total->rows;
     const qsizetype rows = rowsFound(count);
@@ -537,7 +537,7 @@ void WrappedTextView::countInBackground()
     QElapsedTimer clock;
     clock.start();
     while (!complete(count) && clock.nsecsElapsed() < sliceNanoseconds) {
-        for (qsizetype work = 0; work < 64 * 1024 && !complete(count);)
+        for (qsizetype work = 0; work < 8 * 1024 && !complete(count);)
             work += countNext(count, grid);
     }
     if (!complete(count)) {
@@ -624,22 +624,22 @@ void WrappedTextView::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::Text));
-    const QList<qsizetype> &rowStart = count.rowStart;
-    const qsizetype counted = rowStart.size() - 1;
+    const std::deque<qsizetype> &rowStart = count.rowStart;
+    const qsizetype counted = count.counted();
     // The line that holds the first exposed row; past the lines counted, the one being
     // counted.
     qsizetype line =
         std::upper_bound(rowStart.cbegin(), rowStart.cend(), firstRow) - rowStart.cbegin() - 1;
     line = qBound<qsizetype>(0, line, counted);
     for (; line <= counted && line < lineCount(); ++line) {
-        const qsizetype top = rowStart.at(line);
+        const qsizetype top = rowStart[line];
         if (top > lastRow)
             break;
         const qreal y = area.top() + qreal(top) * lineSpacing + metrics.ascent();
         const qsizetype from = qMax<qsizetype>(0, firstRow - top);
         const qsizetype to = lastRow - top;
         if (plain(line)) {
-            const qsizetype columns = m_lines.at(line).columns;
+            const qsizetype columns = m_lines[line].columns;
             const QStringView text = lineText(line);
             // Only the rows of a long line that are in view are drawn.
             const QString tabsExpanded = columns == text.size() ? QString() : expanded(line);

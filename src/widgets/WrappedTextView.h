@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <deque>
 #include <memory>
 
 class CharAdvances;
@@ -83,8 +84,10 @@ private:
 
         int key = 0;
         // rowStart[i] is the first row of line i for the lines counted; the last entry
-        // is where the first line not counted starts.
-        QList<qsizetype> rowStart{0};
+        // is where the first line not counted starts. A deque grows without copying what
+        // it holds: a list of a million entries would be copied whole as it grows.
+        std::deque<qsizetype> rowStart{0};
+        qsizetype counted() const { return qsizetype(rowStart.size()) - 1; }
         // The line being counted when it is long: its rows found so far, and where the
         // search goes on.
         std::unique_ptr<RowBreaker> partial;
@@ -96,10 +99,10 @@ private:
         qsizetype rows = -1;
     };
 
-    qsizetype lineCount() const { return qMax<qsizetype>(0, m_lines.size() - 1); }
+    qsizetype lineCount() const { return qMax<qsizetype>(0, qsizetype(m_lines.size()) - 1); }
     QStringView lineText(qsizetype line) const;
     QString expanded(qsizetype line) const;
-    bool plain(qsizetype line) const { return m_lines.at(line).columns >= 0; }
+    bool plain(qsizetype line) const { return m_lines[line].columns >= 0; }
 
     Grid gridAt(int width) const;
     qreal tabStop() const;
@@ -132,7 +135,7 @@ private:
     const Wrap m_wrap;
     QString m_text;
     std::shared_ptr<CharAdvances> m_advances;
-    mutable QList<Line> m_lines;
+    mutable std::deque<Line> m_lines;
     mutable bool m_indexed = true;
     mutable Count m_count;
     mutable std::array<Total, 16> m_totals;
