@@ -319,6 +319,17 @@ private slots:
         QVERIFY(diff->geometry().bottom() < view.widget()->height());
         QCOMPARE(view.horizontalScrollBar()->isVisible(), false);
 
+        // Once counted, the pane settles: the same texts written again draw nothing.
+        PaintCounter diffPaints(diff);
+        PaintCounter textPaints(text);
+        QTest::qWait(50);
+        const int before = diffPaints.count + textPaints.count;
+        change->setChangedText(
+            QString(change->changedText().constData(), change->changedText().size()));
+        change->setDescription(QString(description.constData(), description.size()));
+        QTest::qWait(100);
+        QCOMPARE(diffPaints.count + textPaints.count, before);
+
         // Rows break after spaces and stay inside the view.
         const QStringList rows = text->displayRows(text->width());
         const QFontMetricsF metrics(text->font());
