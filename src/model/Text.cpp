@@ -2,6 +2,8 @@
 
 #include <QHashFunctions>
 
+#include <cstring>
+
 namespace text {
 
 bool isNewline(QChar c)
@@ -41,12 +43,12 @@ QList<QStringView> splitAt(QStringView text, bool (*isSeparator)(QChar))
     return pieces;
 }
 
-bool isAscii(const QString &s)
+bool isAscii(QStringView s)
 {
     // Whole blocks are tested at once, which compilers turn into vector code: a diff of
     // megabytes is compared on every refresh.
     constexpr qsizetype block = 64;
-    const char16_t *chars = reinterpret_cast<const char16_t *>(s.constData());
+    const char16_t *chars = s.utf16();
     const qsizetype size = s.size();
     qsizetype i = 0;
     for (; i + block <= size; i += block) {
@@ -60,6 +62,29 @@ bool isAscii(const QString &s)
         if (chars[i] >= 0x80)
             return false;
     return true;
+}
+
+// Where two texts first differ; the shorter one's size when it begins the other.
+qsizetype firstDifference(QStringView a, QStringView b)
+{
+    constexpr qsizetype block = 4096;
+    const qsizetype size = qMin(a.size(), b.size());
+    qsizetype i = 0;
+    while (i + block <= size && std::memcmp(a.data() + i, b.data() + i, block * sizeof(QChar)) == 0)
+        i += block;
+    while (i < size && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+bool equivalentLines(QStringView a, QStringView b)
+{
+    if (a == b)
+        return true;
+    if (isAscii(a) && isAscii(b))
+        return false;
+    return a.toString().normalized(QString::NormalizationForm_C) ==
+           b.toString().normalized(QString::NormalizationForm_C);
 }
 } // namespace
 
@@ -180,9 +205,27 @@ bool canonicallyEqual(const QString &a, const QString &b)
 {
     if (a == b)
         return true;
-    if (isAscii(a) && isAscii(b))
-        return false;
-    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+    // A line feed takes no part in normalization: it has no decomposition, composes with
+    // nothing and ends every reordering. Two texts are therefore equivalent when their
+    // lines are, one by one, and only lines that differ need normalizing: a large text
+    // written over a different one is told apart by its first different line instead of
+    // two normalizations of the whole.
+    const QStringView x(a);
+    const QStringView y(b);
+    qsizetype i = x.first(firstDifference(x, y)).lastIndexOf(QChar(u'\n')) + 1;
+    qsizetype j = i;
+    while (true) {
+        qsizetype endX = x.indexOf(QChar(u'\n'), i);
+        qsizetype endY = y.indexOf(QChar(u'\n'), j);
+        endX = endX < 0 ? x.size() : endX;
+        endY = endY < 0 ? y.size() : endY;
+        if (!equivalentLines(x.sliced(i, endX - i), y.sliced(j, endY - j)))
+            return false;
+        if (endX == x.size() || endY == y.size())
+            return endX == x.size() && endY == y.size();
+        i = endX + 1;
+        j = endY + 1;
+    }
 }
 
 size_t canonicalHash(const QString &s, size_t seed)

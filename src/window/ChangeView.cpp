@@ -3,6 +3,7 @@
 #include "widgets/DiffView.h"
 #include "widgets/Fonts.h"
 #include "widgets/LabelView.h"
+#include "widgets/WrappedTextView.h"
 
 #include <QLabel>
 #include <QStyle>
@@ -31,7 +32,8 @@ ChangeView::ChangeView(std::shared_ptr<ChangeRegistrar> registrar, QWidget *pare
     : QScrollArea(parent), m_registrar(std::move(registrar)),
       m_changeId(new LabelView(tr("Change ID:"))), m_commitHash(new LabelView(tr("Commit Hash:"))),
       m_author(new LabelView(tr("Author:"))), m_timestamp(new LabelView(tr("Timestamp:"))),
-      m_descriptionHeading(heading(tr("Change Description"))), m_description(new QLabel),
+      m_descriptionHeading(heading(tr("Change Description"))),
+      m_description(new WrappedTextView(WrappedTextView::Wrap::Words)),
       m_diffHeading(heading(tr("What Changed"))), m_diff(new DiffView)
 {
     const int padding = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
@@ -45,8 +47,6 @@ ChangeView::ChangeView(std::shared_ptr<ChangeRegistrar> registrar, QWidget *pare
     detailsLayout->addWidget(m_timestamp);
     m_descriptionHeading->setContentsMargins(padding, padding, padding, padding);
     detailsLayout->addWidget(m_descriptionHeading);
-    m_description->setTextFormat(Qt::PlainText);
-    m_description->setWordWrap(true);
     m_description->setContentsMargins(padding, 0, padding, 0);
     detailsLayout->addWidget(m_description);
 

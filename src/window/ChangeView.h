@@ -7,6 +7,7 @@
 class DiffView;
 class LabelView;
 class QLabel;
+class WrappedTextView;
 
 // The detail column: one change's ids, author, time stamp and description, and below
 // them its diff. It runs nothing: it shows what the change holds and follows every
@@ -27,7 +28,7 @@ public:
     LabelView *authorView() const { return m_author; }
     LabelView *timestampView() const { return m_timestamp; }
     QLabel *descriptionHeading() const { return m_descriptionHeading; }
-    QLabel *descriptionLabel() const { return m_description; }
+    WrappedTextView *descriptionView() const { return m_description; }
     QLabel *diffHeading() const { return m_diffHeading; }
     DiffView *diffView() const { return m_diff; }
 
@@ -42,7 +43,7 @@ private:
     LabelView *m_author;
     LabelView *m_timestamp;
     QLabel *m_descriptionHeading;
-    QLabel *m_description;
+    WrappedTextView *m_description;
     QLabel *m_diffHeading;
     DiffView *m_diff;
 };

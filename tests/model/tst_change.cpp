@@ -103,6 +103,22 @@ private slots:
             change.setDescription(QString(text).replace(u'\u00e9', QStringLiteral("e\u0301")));
             QCOMPARE(spy.count(), 0);
         }
+        // Texts are told apart line by line, after a long common beginning too.
+        const QString line(5000, u'x');
+        for (const QString &before : QStringList{QString(), line + u'\n'}) {
+            change.setDescription(before + QStringLiteral("one\ncaf\u00e9\nthree"));
+            spy.clear();
+            change.setDescription(before + QStringLiteral("one\ncafe\u0301\nthree"));
+            QCOMPARE(spy.count(), 0);
+            for (const QString &other :
+                 {QStringLiteral("one\ncafe\u0301\nthree\n"), QStringLiteral("one\ncafe\u0301"),
+                  QStringLiteral("one\ncafe\nthree"), QStringLiteral("one\ncafe\u0301\nthreE")}) {
+                change.setDescription(before + QStringLiteral("one\ncaf\u00e9\nthree"));
+                spy.clear();
+                change.setDescription(before + other);
+                QCOMPARE(spy.count(), 1);
+            }
+        }
         QCOMPARE(*makeChange(QStringLiteral("\u00e9")), *makeChange(QStringLiteral("e\u0301")));
         QCOMPARE(qHash(*makeChange(QStringLiteral("\u00e9"))),
                  qHash(*makeChange(QStringLiteral("e\u0301"))));

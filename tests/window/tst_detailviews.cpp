@@ -1,15 +1,18 @@
 #include "widgets/Card.h"
 #include "widgets/DiffView.h"
 #include "widgets/LabelView.h"
+#include "widgets/WrappedTextView.h"
 #include "window/ChangeView.h"
 
 #include "PaintCounter.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
 
 using testing::PaintCounter;
 
@@ -22,6 +25,13 @@ const std::shared_ptr<ChangeRegistrar> &registrar()
 {
     static const auto registrar = std::make_shared<ChangeRegistrar>();
     return registrar;
+}
+
+QImage blank(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return image;
 }
 
 ChangePtr filledChange()
@@ -93,9 +103,9 @@ private slots:
     void diffViewWrapsAndExpandsTabs()
     {
         DiffView view;
-        const int column = QFontMetrics(view.font()).horizontalAdvance(u'0');
+        const qreal column = QFontMetricsF(view.font()).horizontalAdvance(u'0');
         // Room for ten columns, with the view's margins.
-        const int width = 10 * column + 4;
+        const int width = qCeil(10 * column) + 4;
         view.setText(QStringLiteral("0123456789abcde\n\tx\r\n\n<b>%s & *</b>\n"));
         QCOMPARE(view.displayRows(width),
                  QStringList({"0123456789", "abcde", "    x", "", "<b>%s & *<", "/b>"}));
@@ -106,6 +116,20 @@ private slots:
         view.setText(QString());
         QVERIFY(view.displayRows(width).isEmpty());
         QCOMPARE(view.heightForWidth(width), 4);
+
+        // Full rows stay inside the view, however wide a column is in fractions of a pixel.
+        view.setText(QString(300, u'0') + u'\n' + QString(300, u'\u00e9'));
+        view.resize(301, view.heightForWidth(301));
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int rightmost = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    rightmost = qMax(rightmost, x);
+        QVERIFY(rightmost > 250);
+        QVERIFY2(rightmost < view.width() - 2, qPrintable(QString::number(rightmost)));
     }
 
     void diffViewLaysOutTextBeyondAscii()
@@ -177,7 +201,7 @@ private slots:
         for (LabelView *label :
              {view.changeIdView(), view.commitHashView(), view.authorView(), view.timestampView()})
             QVERIFY(label->value().isEmpty());
-        QVERIFY(view.descriptionLabel()->text().isEmpty());
+        QVERIFY(view.descriptionView()->text().isEmpty());
         QVERIFY(view.diffView()->text().isEmpty());
     }
 
@@ -190,9 +214,8 @@ private slots:
         QCOMPARE(view.commitHashView()->value(), QStringLiteral("92e687fa"));
         QCOMPARE(view.authorView()->value(), QStringLiteral("A Writer"));
         QCOMPARE(view.timestampView()->value(), QStringLiteral("2001-02-03 08:05:09"));
-        QCOMPARE(view.descriptionLabel()->text(),
+        QCOMPARE(view.descriptionView()->text(),
                  QStringLiteral("First paragraph.\n\nSecond paragraph."));
-        QCOMPARE(view.descriptionLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(view.diffView()->text(), change->changedText());
 
         change->setAuthor(trickyText);
@@ -200,7 +223,7 @@ private slots:
         change->setChangedText(trickyText);
         change->setChangeId(QStringLiteral("zzzzzzzz"));
         QCOMPARE(view.authorView()->value(), trickyText);
-        QCOMPARE(view.descriptionLabel()->text(), trickyText);
+        QCOMPARE(view.descriptionView()->displayRows(4000), QStringList({trickyText}));
         QCOMPARE(view.diffView()->displayRows(4000), QStringList({trickyText}));
         QCOMPARE(view.changeIdView()->value(), QStringLiteral("zzzzzzzz"));
 
@@ -245,17 +268,97 @@ private slots:
         QTRY_VERIFY(diffPaints.count > diffBefore);
     }
 
-    void longDiffScrollsTheColumn()
+    void largeTextsAreCountedInTheBackgroundAndDrawnAlike()
+    {
+        // Beyond what is counted at once: lines of CJK text, a long line that needs
+        // measuring, and plain lines with tabs.
+        QString text;
+        for (int i = 0; i < 2000; ++i)
+            text += QStringLiteral("+\t%1 \u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8 %2\n")
+                        .arg(i)
+                        .arg(QString(i % 50, u'y'));
+        text += QStringLiteral("+") + QStringLiteral("{\"na\u00efve\":1},").repeated(12000) + u'\n';
+        text += QStringLiteral("\tplain\ttail\n").repeated(3000);
+        const int width = 400;
+        const int lineSpacing = QFontMetrics(DiffView().font()).lineSpacing();
+
+        DiffView view;
+        view.resize(width, 100);
+        view.setText(text);
+        const int estimate = view.heightForWidth(width);
+        QVERIFY(!view.rowsCounted());
+        QTRY_VERIFY(view.rowsCounted());
+        const int exact = int(view.displayRows(width).size()) * lineSpacing + 4;
+        QCOMPARE(view.heightForWidth(width), exact);
+        QVERIFY(qAbs(estimate - exact) < exact / 2);
+
+        // Rows drawn where the count has not reached yet match those of a counted view.
+        view.resize(width, exact);
+        DiffView fresh;
+        fresh.resize(width, exact);
+        fresh.setText(text);
+        for (const int top : {exact / 2, exact - 4 * lineSpacing}) {
+            const QRect part(0, top, width, 3 * lineSpacing);
+            QImage drawn(part.size(), QImage::Format_ARGB32_Premultiplied);
+            QImage counted = drawn;
+            drawn.fill(Qt::white);
+            counted.fill(Qt::white);
+            fresh.render(&drawn, QPoint(), QRegion(part), QWidget::DrawChildren);
+            view.render(&counted, QPoint(), QRegion(part), QWidget::DrawChildren);
+            QCOMPARE(drawn, counted);
+            QVERIFY(drawn != blank(part.size()));
+        }
+    }
+
+    void longTextsScrollTheColumnToTheirEnd()
     {
         ChangeView view(registrar());
-        auto change = std::make_shared<Change>();
-        change->setChangedText(QStringLiteral("+line\n").repeated(2000));
+        auto change = std::make_shared<Change>(Change::Texts{}, registrar());
+        QString description;
+        for (int i = 0; i < 1000; ++i)
+            description += QStringLiteral("Paragraph %1 says what changed and why, in words that "
+                                          "wrap at the width of the column.\n\n")
+                               .arg(i);
+        change->setDescription(description);
+        change->setChangedText(QStringLiteral("+line \u00e9\n").repeated(20000));
         view.setChange(change);
         view.resize(400, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(view.verticalScrollBar()->maximum() > 2000 * 5);
+        WrappedTextView *text = view.descriptionView();
+        DiffView *diff = view.diffView();
+        const int lineSpacing = text->fontMetrics().lineSpacing();
+        QTRY_COMPARE(text->height(), int(text->displayRows(text->width()).size()) * lineSpacing);
+        QTRY_COMPARE(
+            diff->height(),
+            int(diff->displayRows(diff->width()).size()) * diff->fontMetrics().lineSpacing() + 4);
+        QTRY_COMPARE(view.verticalScrollBar()->maximum(),
+                     view.widget()->height() - view.viewport()->height());
+        QVERIFY(diff->geometry().bottom() < view.widget()->height());
         QCOMPARE(view.horizontalScrollBar()->isVisible(), false);
+
+        // Once counted, the pane settles: the same texts written again draw nothing.
+        PaintCounter diffPaints(diff);
+        PaintCounter textPaints(text);
+        QTest::qWait(50);
+        const int before = diffPaints.count + textPaints.count;
+        change->setChangedText(
+            QString(change->changedText().constData(), change->changedText().size()));
+        change->setDescription(QString(description.constData(), description.size()));
+        QTest::qWait(100);
+        QCOMPARE(diffPaints.count + textPaints.count, before);
+
+        // Rows break after spaces and stay inside the view.
+        const QStringList rows = text->displayRows(text->width());
+        const QFontMetricsF metrics(text->font());
+        const QMargins margins = text->contentsMargins();
+        for (const QString &row : rows) {
+            QVERIFY(row.isEmpty() || !row.front().isSpace());
+            QVERIFY(metrics.horizontalAdvance(row.trimmed()) <=
+                    text->width() - margins.left() - margins.right());
+        }
+        QCOMPARE(rows.join(QString()).remove(u' '),
+                 QString(description).remove(u' ').remove(u'\n'));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 #include "widgets/DiffView.h"
 #include "widgets/LabelView.h"
+#include "widgets/WrappedTextView.h"
 #include "window/ChangeList.h"
 #include "window/ChangeView.h"
 #include "window/RepoView.h"
@@ -127,8 +128,8 @@ private slots:
         QCOMPARE(detail->commitHashView()->value().size(), 40);
         QCOMPARE(detail->authorView()->value(), QStringLiteral("Test User"));
         QVERIFY(!detail->timestampView()->value().isEmpty());
-        QCOMPARE(detail->descriptionLabel()->text(), QStringLiteral("third 100% *bold* <b>&</b>"));
-        QCOMPARE(detail->descriptionLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(detail->descriptionView()->displayRows(4000),
+                 QStringList({QStringLiteral("third 100% *bold* <b>&</b>")}));
     }
 
     void selectingSeveralWritesTheSetAndLoadsOne()
