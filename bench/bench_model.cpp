@@ -145,12 +145,12 @@ BENCHMARK(bareProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void commandProcessRun(benchmark::State &state)
 {
-    platform::setResourceFolderForTesting(tinyProgramFolder());
+    hooks::setResourceFolderForTesting(tinyProgramFolder());
     for (auto _ : state) {
         CommandProcess process(QUrl::fromLocalFile(QStringLiteral("/")));
         benchmark::DoNotOptimize(QCoro::waitFor(process.run()));
     }
-    platform::setResourceFolderForTesting(QString());
+    hooks::setResourceFolderForTesting(QString());
 }
 BENCHMARK(commandProcessRun)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace

@@ -35,12 +35,12 @@ std::unique_ptr<RepoController> controllerWithChanges(int count)
 void openWindows(int windows, int changes)
 {
     for (int w = 0; w < windows; ++w)
-        platform::WindowGroup::instance().openWindow(controllerWithChanges(changes + w));
+        WindowGroup::instance().openWindow(controllerWithChanges(changes + w));
 }
 
 void closeWindows()
 {
-    for (QMainWindow *window : platform::WindowGroup::instance().windows())
+    for (QMainWindow *window : WindowGroup::instance().windows())
         delete window;
 }
 
@@ -51,8 +51,7 @@ void BM_SaveWindows(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("windows.json"));
     openWindows(int(state.range(0)), int(state.range(1)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            platform::WindowRestoration::saveWindows(platform::WindowGroup::instance(), path));
+        benchmark::DoNotOptimize(WindowRestoration::saveWindows(WindowGroup::instance(), path));
     closeWindows();
 }
 BENCHMARK(BM_SaveWindows)
@@ -67,11 +66,11 @@ void BM_RestoreWindows(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("windows.json"));
     openWindows(int(state.range(0)), int(state.range(1)));
-    platform::WindowRestoration::saveWindows(platform::WindowGroup::instance(), path);
+    WindowRestoration::saveWindows(WindowGroup::instance(), path);
     closeWindows();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(QCoro::waitFor(
-            platform::WindowRestoration::restoreWindows(platform::WindowGroup::instance(), path)));
+        benchmark::DoNotOptimize(
+            QCoro::waitFor(WindowRestoration::restoreWindows(WindowGroup::instance(), path)));
         state.PauseTiming();
         closeWindows();
         state.ResumeTiming();
@@ -90,7 +89,7 @@ void BM_RestoreListOfNumbers(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("windows.json"));
     QByteArray numbers = "[0";
-    while (numbers.size() < platform::WindowRestoration::stateFileLimit - 16)
+    while (numbers.size() < WindowRestoration::stateFileLimit - 16)
         numbers += ",1234567";
     numbers += ']';
     for (auto _ : state) {
@@ -100,8 +99,8 @@ void BM_RestoreListOfNumbers(benchmark::State &state)
             state.SkipWithError("cannot write the state file");
         file.close();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(QCoro::waitFor(
-            platform::WindowRestoration::restoreWindows(platform::WindowGroup::instance(), path)));
+        benchmark::DoNotOptimize(
+            QCoro::waitFor(WindowRestoration::restoreWindows(WindowGroup::instance(), path)));
         state.PauseTiming();
         for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
             QFile::remove(dir.filePath(name));
@@ -117,8 +116,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Bare windows: the benchmark measures the state file, not the window content.
-    platform::WindowGroup::instance().setFactory(
-        [](RepoController *, bool) { return new QMainWindow; });
+    WindowGroup::instance().setFactory([](RepoController *, bool) { return new QMainWindow; });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -140,7 +140,7 @@ void openWindow(const QString &repo)
 // The newest window, once open.
 RepoView *openedWindow()
 {
-    const QList<QMainWindow *> windows = platform::WindowGroup::instance().windows();
+    const QList<QMainWindow *> windows = WindowGroup::instance().windows();
     return windows.isEmpty() ? nullptr : qobject_cast<RepoView *>(windows.last());
 }
 
@@ -341,14 +341,14 @@ void saveState(const QString &repo, int rows, const QString &file)
     actAndSettle([&] { openWindow(repo); }, openedWindow, rows);
     RepoView *view = openedWindow();
     selectSecondRow(view, rows);
-    if (!platform::WindowRestoration::saveWindows(platform::WindowGroup::instance(), file))
+    if (!WindowRestoration::saveWindows(WindowGroup::instance(), file))
         qFatal("The window state could not be written");
 }
 
 void measureRestore(int rows, const QString &file)
 {
     // The state file where the application reads it at start.
-    const QString path = platform::WindowRestoration::stateFilePath();
+    const QString path = WindowRestoration::stateFilePath();
     QDir().mkpath(QFileInfo(path).path());
     if (!QFile::copy(file, path))
         qFatal("No window state to restore");

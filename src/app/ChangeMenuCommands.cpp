@@ -23,7 +23,7 @@ ChangeMenuCommands::ChangeMenuCommands(QObject *parent) : MenuCommands(tr("Chang
     connect(m_editDescription, &QAction::triggered, this,
             [] { showSheet(Sheet::editChangeDescription); });
 
-    connect(&platform::FocusedValues::instance(), &platform::FocusedValues::changed, this,
+    connect(&FocusedValues::instance(), &FocusedValues::changed, this,
             &ChangeMenuCommands::updateRemoveChange);
     updateRemoveChange();
 }

@@ -20,13 +20,12 @@ NewRepoView::NewRepoView(QObject *parent)
 
 QCoro::Task<> NewRepoView::createRepository()
 {
-    platform::SavePanelOptions panel;
+    SavePanelOptions panel;
     panel.title = tr("Create Jujutsu Repository");
     panel.prompt = tr("Create Repository");
     panel.nameFieldLabel = tr("Repository Name:");
     panel.canCreateDirectories = true;
-    const std::optional<QUrl> url =
-        co_await platform::runSavePanel(panel, QApplication::activeWindow());
+    const std::optional<QUrl> url = co_await runSavePanel(panel, QApplication::activeWindow());
     if (!url || url->isEmpty())
         co_return;
     // A failed creation has shown its alert; the window opens for the chosen place anyway.
@@ -43,8 +42,7 @@ OpenRepoView::OpenRepoView(QObject *parent)
 
 QCoro::Task<> OpenRepoView::chooseFolder()
 {
-    const platform::FolderChoice choice =
-        co_await platform::runFolderPanel(QApplication::activeWindow());
+    const FolderChoice choice = co_await runFolderPanel(QApplication::activeWindow());
     if (!choice.url) {
         if (!choice.error.isEmpty()) {
             std::printf("%s\n", qPrintable(choice.error));
@@ -56,8 +54,7 @@ QCoro::Task<> OpenRepoView::chooseFolder()
         openRepositoryWindow(*choice.url);
         co_return;
     }
-    co_await platform::runModalAlert(
-        tr("No Jujutsu repo found"),
-        tr("The app could not find a Jujutsu repo in the following folder: ") +
-            Folder(*choice.url).name());
+    co_await runModalAlert(tr("No Jujutsu repo found"),
+                           tr("The app could not find a Jujutsu repo in the following folder: ") +
+                               Folder(*choice.url).name());
 }

@@ -20,8 +20,8 @@ void openLink(const QUrl &url)
     }
     // Without a mail application the user still needs the address.
     if (!QDesktopServices::openUrl(url))
-        platform::runModalAlert(HelpMenu::tr("No mail application could be opened"),
-                                HelpMenu::tr("Please write to %1.").arg(url.path()));
+        runModalAlert(HelpMenu::tr("No mail application could be opened"),
+                      HelpMenu::tr("Please write to %1.").arg(url.path()));
 }
 } // namespace
 

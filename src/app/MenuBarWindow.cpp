@@ -3,8 +3,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 
-namespace platform {
-
 MenuBarWindow::MenuBarWindow(QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Ostrel"));
@@ -22,5 +20,3 @@ void MenuBarWindow::closeEvent(QCloseEvent *event)
     if (event->isAccepted())
         emit closed();
 }
-
-} // namespace platform

@@ -2,8 +2,6 @@
 
 #include <QMainWindow>
 
-namespace platform {
-
 // Off macOS a menu bar needs a window: this small window carries the application's
 // menus while no repository window is open. It publishes no focused values, so the
 // repository menus find no window to act on. Closing it ends the application.
@@ -19,5 +17,3 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
 };
-
-} // namespace platform

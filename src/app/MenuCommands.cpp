@@ -31,13 +31,13 @@ void MenuCommands::addDivider()
 
 RepoController *MenuCommands::focusedController()
 {
-    const auto binding = platform::FocusedValues::instance().repoController();
+    const auto binding = FocusedValues::instance().repoController();
     return binding && binding->get ? binding->get() : nullptr;
 }
 
 void MenuCommands::showSheet(Sheet sheet)
 {
-    const auto binding = platform::FocusedValues::instance().sheetToShow();
+    const auto binding = FocusedValues::instance().sheetToShow();
     if (binding && binding->set)
         binding->set(sheet);
 }

@@ -34,14 +34,14 @@ namespace {
 // The active repository window's sidebar column, if any.
 QWidget *focusedSidebarColumn()
 {
-    auto *view = qobject_cast<RepoView *>(platform::FocusedValues::instance().focusedWindow());
+    auto *view = qobject_cast<RepoView *>(FocusedValues::instance().focusedWindow());
     return view ? view->sidebar() : nullptr;
 }
 
 } // namespace
 
 OstrelApp::OstrelApp(QObject *parent)
-    : QObject(parent), m_updaterViewModel(std::make_unique<platform::Updater>())
+    : QObject(parent), m_updaterViewModel(std::make_unique<Updater>())
 {
     m_updaterViewModel->start();
 
@@ -63,13 +63,13 @@ OstrelApp::OstrelApp(QObject *parent)
     m_quit->setMenuRole(QAction::QuitRole);
 
     connect(m_toggleSidebar, &QAction::triggered, this, &OstrelApp::toggleSidebar);
-    connect(&platform::FocusedValues::instance(), &platform::FocusedValues::changed, this,
+    connect(&FocusedValues::instance(), &FocusedValues::changed, this,
             &OstrelApp::updateSidebarItem);
     updateSidebarItem();
     connect(m_about, &QAction::triggered, this, [] {
         auto *box = new QMessageBox(
             QMessageBox::NoIcon, tr("About Ostrel"),
-            QStringLiteral("Ostrel %1").arg(platform::Updater::applicationVersion().toString()),
+            QStringLiteral("Ostrel %1").arg(Updater::applicationVersion().toString()),
             QMessageBox::Ok, QApplication::activeWindow());
         box->setTextFormat(Qt::PlainText);
         box->setInformativeText(
@@ -83,37 +83,35 @@ OstrelApp::OstrelApp(QObject *parent)
     });
     connect(m_quit, &QAction::triggered, this, &OstrelApp::quit);
 
-    platform::WindowGroup &group = platform::WindowGroup::instance();
+    WindowGroup &group = WindowGroup::instance();
     group.setFactory([this](RepoController *controller, bool hasValue) {
         return makeWindow(controller, hasValue);
     });
-    setRepositoryWindowOpener([](const QUrl &folder) {
-        platform::WindowGroup::instance().openWindow(std::make_unique<RepoController>(folder));
+    hooks::setRepositoryWindowOpener([](const QUrl &folder) {
+        WindowGroup::instance().openWindow(std::make_unique<RepoController>(folder));
     });
-    connect(&group, &platform::WindowGroup::windowOpened, this, [this] {
+    connect(&group, &WindowGroup::windowOpened, this, [this] {
         if (m_menuBarWindow)
             m_menuBarWindow->hide();
     });
-    connect(&group, &platform::WindowGroup::windowClosed, this,
-            &OstrelApp::showMenuBarWindowWhenAlone);
+    connect(&group, &WindowGroup::windowClosed, this, &OstrelApp::showMenuBarWindowWhenAlone);
 
     // The menu-bar window takes over when the last repository window closes; the
     // application ends when that window closes, or by Quit.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         app->setQuitOnLastWindowClosed(false);
-        connect(app, &QGuiApplication::commitDataRequest, this, [] {
-            platform::WindowRestoration::saveWindows(platform::WindowGroup::instance());
-        });
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [] { WindowRestoration::saveWindows(WindowGroup::instance()); });
     }
 }
 
 OstrelApp::~OstrelApp()
 {
     m_quitting = true;
-    platform::WindowGroup &group = platform::WindowGroup::instance();
+    WindowGroup &group = WindowGroup::instance();
     disconnect(&group, nullptr, this, nullptr);
     group.setFactory({});
-    setRepositoryWindowOpener({});
+    hooks::setRepositoryWindowOpener({});
     for (QMainWindow *window : group.windows())
         delete window;
     delete m_menuBarWindow;
@@ -123,24 +121,24 @@ int OstrelApp::main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
-    QApplication::setApplicationVersion(platform::Updater::applicationVersion().toString());
+    QApplication::setApplicationVersion(Updater::applicationVersion().toString());
     // Names the window's desktop entry for compositors, and gives task switchers its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("ostrel"));
     QApplication::setWindowIcon(icons::applicationIcon());
-    platform::SingleInstance instance;
+    SingleInstance instance;
     switch (instance.claim(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
-                           QFileInfo(platform::WindowRestoration::stateFilePath()).path())) {
-    case platform::SingleInstance::Start::first:
+                           QFileInfo(WindowRestoration::stateFilePath()).path())) {
+    case SingleInstance::Start::first:
         break;
-    case platform::SingleInstance::Start::handedOver:
+    case SingleInstance::Start::handedOver:
         return 0;
-    case platform::SingleInstance::Start::noAnswer:
+    case SingleInstance::Start::noAnswer:
         std::printf("Ostrel runs already but does not answer; not started\n");
         return 1;
     }
-    platform::installMessageBoxAlerts();
+    installMessageBoxAlerts();
     OstrelApp app;
-    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &app,
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app,
                      &OstrelApp::bringWindowsForward);
     app.launch();
     return QApplication::exec();
@@ -148,7 +146,7 @@ int OstrelApp::main(int argc, char **argv)
 
 void OstrelApp::bringWindowsForward()
 {
-    const QList<QMainWindow *> windows = platform::WindowGroup::instance().windows();
+    const QList<QMainWindow *> windows = WindowGroup::instance().windows();
     QWidget *front = windows.isEmpty() ? m_menuBarWindow.data() : windows.last();
     for (QMainWindow *window : windows) {
         window->show();
@@ -169,7 +167,7 @@ void OstrelApp::launch()
 QCoro::Task<> OstrelApp::restoreWindows()
 {
     QPointer<OstrelApp> self(this);
-    co_await platform::WindowRestoration::restoreWindows(platform::WindowGroup::instance());
+    co_await WindowRestoration::restoreWindows(WindowGroup::instance());
     if (!self)
         co_return;
     showMenuBarWindowWhenAlone();
@@ -182,7 +180,7 @@ void OstrelApp::quit()
     if (m_quitting)
         return;
     m_quitting = true;
-    platform::WindowRestoration::saveWindows(platform::WindowGroup::instance());
+    WindowRestoration::saveWindows(WindowGroup::instance());
     QCoreApplication::quit();
 }
 
@@ -231,12 +229,12 @@ QMainWindow *OstrelApp::makeWindow(RepoController *controller, bool hasValue) co
 
 void OstrelApp::showMenuBarWindowWhenAlone()
 {
-    if (m_quitting || !platform::WindowGroup::instance().windows().isEmpty())
+    if (m_quitting || !WindowGroup::instance().windows().isEmpty())
         return;
     if (!m_menuBarWindow) {
-        m_menuBarWindow = new platform::MenuBarWindow;
+        m_menuBarWindow = new MenuBarWindow;
         installMenus(m_menuBarWindow);
-        connect(m_menuBarWindow, &platform::MenuBarWindow::closed, this, &OstrelApp::quit);
+        connect(m_menuBarWindow, &MenuBarWindow::closed, this, &OstrelApp::quit);
     }
     m_menuBarWindow->show();
     m_menuBarWindow->raise();

@@ -18,9 +18,7 @@ class RepoController;
 class RepositoryMenuCommands;
 class UpdaterView;
 
-namespace platform {
 class Updater;
-} // namespace platform
 
 // The application: one kind of window, each showing one repository opened by value, and
 // the menu commands every window carries. No window opens at launch but those of the
@@ -50,8 +48,8 @@ public:
     // Fills a window's menu bar with the application's menus.
     void installMenus(QMainWindow *window) const;
 
-    platform::Updater *updaterViewModel() const { return m_updaterViewModel.get(); }
-    platform::MenuBarWindow *menuBarWindow() const { return m_menuBarWindow; }
+    Updater *updaterViewModel() const { return m_updaterViewModel.get(); }
+    MenuBarWindow *menuBarWindow() const { return m_menuBarWindow; }
 
 private:
     QMainWindow *makeWindow(RepoController *controller, bool hasValue) const;
@@ -60,7 +58,7 @@ private:
     void toggleSidebar();
     void updateSidebarItem();
 
-    std::unique_ptr<platform::Updater> m_updaterViewModel;
+    std::unique_ptr<Updater> m_updaterViewModel;
 
     // The command groups, in the order they are installed.
     UpdaterView *m_updaterView;
@@ -75,6 +73,6 @@ private:
     QAction *m_closeWindow;
     QAction *m_quit;
 
-    QPointer<platform::MenuBarWindow> m_menuBarWindow;
+    QPointer<MenuBarWindow> m_menuBarWindow;
     bool m_quitting = false;
 };

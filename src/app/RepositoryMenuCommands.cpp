@@ -21,7 +21,7 @@ RepositoryMenuCommands::RepositoryMenuCommands(QObject *parent)
 
 QCoro::Task<> RepositoryMenuCommands::pull()
 {
-    platform::FocusedValues &focused = platform::FocusedValues::instance();
+    FocusedValues &focused = FocusedValues::instance();
     QPointer<RepoController> controller = focusedController();
     if (!controller)
         co_return;

@@ -11,8 +11,6 @@
 
 #include <cstdio>
 
-namespace platform {
-
 namespace {
 
 const QByteArray activate = "activate\n";
@@ -124,5 +122,3 @@ void SingleInstance::answer(QLocalSocket *socket)
     }
     socket->disconnectFromServer();
 }
-
-} // namespace platform

@@ -9,8 +9,6 @@ class QLocalServer;
 class QLocalSocket;
 class QLockFile;
 
-namespace platform {
-
 // One running application per data folder: two would each write the window state of
 // their own windows over the other's. A start while one runs hands over to it, which
 // brings its windows forward, and ends. The lock and the socket that find the running
@@ -47,5 +45,3 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
 };
-
-} // namespace platform

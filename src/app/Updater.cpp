@@ -11,8 +11,6 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
-namespace platform {
-
 namespace {
 
 constexpr auto sparkleNamespace = "http://www.andymatuschak.org/xml-namespaces/sparkle";
@@ -225,5 +223,3 @@ QCoro::Task<> Updater::checkForUpdates()
     if (self)
         setCanCheckForUpdates(true);
 }
-
-} // namespace platform

@@ -9,8 +9,6 @@
 #include <chrono>
 #include <optional>
 
-namespace platform {
-
 // The newest release an appcast announces.
 struct AppcastItem {
     QVersionNumber version;
@@ -77,5 +75,3 @@ private:
     FeedLimits m_limits;
     QNetworkAccessManager m_network;
 };
-
-} // namespace platform

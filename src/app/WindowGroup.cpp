@@ -6,8 +6,6 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace platform {
-
 WindowGroup &WindowGroup::instance()
 {
     static WindowGroup *group = new WindowGroup;
@@ -106,5 +104,3 @@ void WindowGroup::present(QMainWindow *window)
     window->activateWindow();
     emit windowOpened(window);
 }
-
-} // namespace platform

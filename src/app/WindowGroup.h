@@ -10,8 +10,6 @@
 class QMainWindow;
 class RepoController;
 
-namespace platform {
-
 // The application's one kind of window: each window carries a repository controller as
 // its value, and windows are opened by value. No window opens at launch.
 class WindowGroup : public QObject {
@@ -56,5 +54,3 @@ private:
     QList<QMainWindow *> m_windows;
     QList<const QMainWindow *> m_valueless;
 };
-
-} // namespace platform

@@ -24,7 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform::WindowRestoration {
+namespace WindowRestoration {
 
 namespace {
 
@@ -381,4 +381,4 @@ QCoro::Task<int> restoreWindows(WindowGroup &group, QString path)
     co_return opened;
 }
 
-} // namespace platform::WindowRestoration
+} // namespace WindowRestoration

@@ -3,8 +3,6 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-namespace platform {
-
 class WindowGroup;
 
 // Keeps the open windows across launches: each window's value, encoded, with the place
@@ -25,8 +23,8 @@ constexpr int maxWindows = 100;
 bool saveWindows(const WindowGroup &group, const QString &path = stateFilePath());
 
 // Reopens the windows of the state file and gives how many opened. The file is read and
-// decoded off the GUI thread, and long lists are made into records a few milliseconds at
-// a time, so the application answers while they come back. Only a regular file of at
+// decoded, and its records made, off the GUI thread, so the application answers while
+// they come back. Only a regular file of at
 // most stateFileLimit bytes and at most maxWindows windows is read. A file that cannot be
 // read, or holds a value that cannot be decoded, is renamed aside (never deleted); a file
 // that cannot be read opens no window. Files written before windows kept their places are
@@ -34,5 +32,3 @@ bool saveWindows(const WindowGroup &group, const QString &path = stateFilePath()
 QCoro::Task<int> restoreWindows(WindowGroup &group, QString path = stateFilePath());
 
 } // namespace WindowRestoration
-
-} // namespace platform

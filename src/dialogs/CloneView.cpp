@@ -13,9 +13,9 @@ CloneView::CloneView(QWidget *parent)
     addInput(m_repoLocation);
 }
 
-platform::SavePanelOptions CloneView::makeSavePanel()
+SavePanelOptions CloneView::makeSavePanel()
 {
-    platform::SavePanelOptions options;
+    SavePanelOptions options;
     options.title = tr("Choose a location to clone the repo on this computer");
     options.prompt = tr("Clone");
     options.nameFieldLabel = tr("Repository Location:");
@@ -33,7 +33,7 @@ QCoro::Task<> CloneView::action()
 QCoro::Task<> CloneView::chooseLocationAndClone(QString source, QPointer<QWidget> panelParent)
 {
     const std::optional<QUrl> destination =
-        co_await platform::runSavePanel(makeSavePanel(), panelParent.data());
+        co_await runSavePanel(makeSavePanel(), panelParent.data());
     if (!destination || destination->isEmpty())
         co_return;
     const bool cloned = co_await Repo::clone(std::move(source), *destination);

@@ -18,7 +18,7 @@ public:
 
     QLineEdit *locationField() const { return m_repoLocation; }
 
-    static platform::SavePanelOptions makeSavePanel();
+    static SavePanelOptions makeSavePanel();
 
 protected:
     QCoro::Task<> action() override;

@@ -8,11 +8,9 @@
 #include <QMessageBox>
 #include <QPointer>
 
-namespace platform {
-
 void installMessageBoxAlerts()
 {
-    setAlertPresenter(
+    hooks::setAlertPresenter(
         [](QString message, QString informative, const QObject *context) -> QCoro::Task<> {
             // A box without a parent is modal to no window: a click on the window would
             // hide it behind the window while the operation waits on it.
@@ -35,5 +33,3 @@ void installMessageBoxAlerts()
                 box->deleteLater();
         });
 }
-
-} // namespace platform

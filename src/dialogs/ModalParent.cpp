@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QWidget>
 
-namespace platform {
-
 QWidget *modalParent(const QObject *context)
 {
     QWidget *window = nullptr;
@@ -20,5 +18,3 @@ QWidget *modalParent(const QObject *context)
             return active;
     return window;
 }
-
-} // namespace platform

@@ -6,26 +6,24 @@
 #include <QFileDialog>
 #include <QPointer>
 
-namespace platform {
-
 namespace {
-SavePanelHook &saveHook()
+hooks::SavePanelHook &saveHook()
 {
-    static SavePanelHook hook;
+    static hooks::SavePanelHook hook;
     return hook;
 }
-FolderPanelHook &folderHook()
+hooks::FolderPanelHook &folderHook()
 {
-    static FolderPanelHook hook;
+    static hooks::FolderPanelHook hook;
     return hook;
 }
 } // namespace
 
-void setSavePanelHook(SavePanelHook hook)
+void hooks::setSavePanelHook(SavePanelHook hook)
 {
     saveHook() = std::move(hook);
 }
-void setFolderPanelHook(FolderPanelHook hook)
+void hooks::setFolderPanelHook(FolderPanelHook hook)
 {
     folderHook() = std::move(hook);
 }
@@ -72,5 +70,3 @@ QCoro::Task<FolderChoice> runFolderPanel(QWidget *parent)
         co_return FolderChoice{};
     co_return FolderChoice{dialog->selectedUrls().constFirst(), QString()};
 }
-
-} // namespace platform

@@ -9,8 +9,6 @@
 
 class QWidget;
 
-namespace platform {
-
 struct SavePanelOptions {
     QString title;
     QString prompt;         // the confirming button's text
@@ -32,10 +30,12 @@ struct FolderChoice {
 // Asks for an existing folder.
 QCoro::Task<FolderChoice> runFolderPanel(QWidget *parent = nullptr);
 
+namespace hooks {
+
 // Tests answer the panels with scripted results instead of showing them.
 using SavePanelHook = std::function<std::optional<QUrl>(const SavePanelOptions &)>;
 using FolderPanelHook = std::function<FolderChoice()>;
 void setSavePanelHook(SavePanelHook hook);
 void setFolderPanelHook(FolderPanelHook hook);
 
-} // namespace platform
+} // namespace hooks

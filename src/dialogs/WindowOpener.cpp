@@ -1,14 +1,14 @@
 #include "dialogs/WindowOpener.h"
 
 namespace {
-RepositoryWindowOpener &opener()
+hooks::RepositoryWindowOpener &opener()
 {
-    static RepositoryWindowOpener installed;
+    static hooks::RepositoryWindowOpener installed;
     return installed;
 }
 } // namespace
 
-void setRepositoryWindowOpener(RepositoryWindowOpener opener)
+void hooks::setRepositoryWindowOpener(RepositoryWindowOpener opener)
 {
     ::opener() = std::move(opener);
 }

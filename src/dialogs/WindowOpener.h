@@ -9,5 +9,9 @@
 // installed nothing opens.
 void openRepositoryWindow(const QUrl &folder);
 
+namespace hooks {
+
 using RepositoryWindowOpener = std::function<void(const QUrl &folder)>;
 void setRepositoryWindowOpener(RepositoryWindowOpener opener);
+
+} // namespace hooks

@@ -2,17 +2,15 @@
 
 #include <cstdio>
 
-namespace platform {
-
 namespace {
-AlertPresenter &presenter()
+hooks::AlertPresenter &presenter()
 {
-    static AlertPresenter p;
+    static hooks::AlertPresenter p;
     return p;
 }
 } // namespace
 
-void setAlertPresenter(AlertPresenter p)
+void hooks::setAlertPresenter(AlertPresenter p)
 {
     presenter() = std::move(p);
 }
@@ -33,5 +31,3 @@ QCoro::Task<> showErrorAlert(QString failureText, const QObject *context)
     co_await runModalAlert(QStringLiteral("Error running command"), std::move(failureText),
                            context);
 }
-
-} // namespace platform

@@ -120,7 +120,7 @@ private:
 CommandProcess::CommandProcess(const QUrl &workingDirectoryUrl)
     : executableLocation(QStringLiteral("/")), workingDirectory(localPath(workingDirectoryUrl))
 {
-    const QString resources = platform::resourceFolder();
+    const QString resources = resourceFolder();
     if (!resources.isEmpty())
         executableLocation = resources + QStringLiteral("/jj");
 }

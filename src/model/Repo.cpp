@@ -120,7 +120,7 @@ QCoro::Task<std::optional<Repo>> Repo::create(QUrl url)
     const QUrl parent = QUrl::fromLocalFile(QFileInfo(path).path());
     const CommandResult result = co_await runCommand(parent, JujutsuCommand::createRepo(url));
     if (result.isError) {
-        co_await platform::showErrorAlert(result.text);
+        co_await showErrorAlert(result.text);
         co_return std::nullopt;
     }
     co_return Repo::empty(url);
@@ -132,7 +132,7 @@ QCoro::Task<bool> Repo::clone(QString source, QUrl destination)
         co_await runCommand(QUrl::fromLocalFile(QStringLiteral("/")),
                             JujutsuCommand::clone(std::move(source), localPath(destination)));
     if (result.isError)
-        co_await platform::showErrorAlert(result.text);
+        co_await showErrorAlert(result.text);
     co_return !result.isError;
 }
 

@@ -352,7 +352,7 @@ namespace {
 QCoro::Task<> alertFor(QPointer<RepoController> window, QString failureText)
 {
     if (window)
-        co_await platform::showErrorAlert(std::move(failureText), window);
+        co_await showErrorAlert(std::move(failureText), window);
 }
 } // namespace
 

@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 
-namespace platform {
-
 namespace {
 QString &overrideFolder()
 {
@@ -23,9 +21,7 @@ QString resourceFolder()
                            QStringLiteral("/../share/ostrel"));
 }
 
-void setResourceFolderForTesting(const QString &folder)
+void hooks::setResourceFolderForTesting(const QString &folder)
 {
     overrideFolder() = folder;
 }
-
-} // namespace platform

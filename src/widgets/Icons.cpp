@@ -73,7 +73,7 @@ QIcon symbol(const QString &name)
 QIcon applicationIcon()
 {
     const QString installed =
-        platform::resourceFolder() + QStringLiteral("/../icons/hicolor/scalable/apps/ostrel.svg");
+        resourceFolder() + QStringLiteral("/../icons/hicolor/scalable/apps/ostrel.svg");
     if (QFileInfo::exists(installed))
         return QIcon(installed);
     initIconResources();

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QWindow>
 
-namespace platform {
-
 FocusedValues &FocusedValues::instance()
 {
     static FocusedValues *values = new FocusedValues;
@@ -85,5 +83,3 @@ QWidget *FocusedValues::focusedWindow() const
     }
     return nullptr;
 }
-
-} // namespace platform

@@ -12,8 +12,6 @@
 
 class RepoController;
 
-namespace platform {
-
 // Values that the active window publishes for the menus, which live outside the
 // windows. A value is present only while a window that published it is active (or a
 // dialog over it is); with no such window every value is absent.
@@ -59,5 +57,3 @@ private:
     // Built in place: a copied Values trips a false uninitialized warning in GCC 12.
     std::unordered_map<QWidget *, Values> m_values;
 };
-
-} // namespace platform

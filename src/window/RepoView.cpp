@@ -156,19 +156,19 @@ void RepoView::showSelectedChange()
 
 void RepoView::publishFocusedValues()
 {
-    auto &values = platform::FocusedValues::instance();
+    auto &values = FocusedValues::instance();
     values.publishRepoController(window(), controllerBinding(m_controller));
     const QPointer<RepoView> self(this);
-    values.publishSheetToShow(
-        window(), platform::Binding<Sheet>{[self] {
-                                               const std::optional<Sheet> shown =
-                                                   self ? self->m_sheets->sheet() : std::nullopt;
-                                               return shown.value_or(Sheet::addChange);
-                                           },
-                                           [self](const Sheet &sheet) {
-                                               if (self)
-                                                   self->m_sheets->setSheet(sheet);
-                                           }});
+    values.publishSheetToShow(window(), Binding<Sheet>{[self] {
+                                                           const std::optional<Sheet> shown =
+                                                               self ? self->m_sheets->sheet()
+                                                                    : std::nullopt;
+                                                           return shown.value_or(Sheet::addChange);
+                                                       },
+                                                       [self](const Sheet &sheet) {
+                                                           if (self)
+                                                               self->m_sheets->setSheet(sheet);
+                                                       }});
 }
 
 void RepoView::showEvent(QShowEvent *event)

@@ -26,7 +26,7 @@ QTreeWidgetItem *sectionItem(const QString &title)
 
 } // namespace
 
-platform::Binding<RepoController *> controllerBinding(RepoController *controller)
+Binding<RepoController *> controllerBinding(RepoController *controller)
 {
     const QPointer<RepoController> guarded(controller);
     return {[guarded] { return guarded.data(); }, [](RepoController *const &) {}};
@@ -192,19 +192,19 @@ QModelIndex Sidebar::moveCursor(CursorAction action, Qt::KeyboardModifiers modif
 
 void Sidebar::publishFocusedValues()
 {
-    auto &values = platform::FocusedValues::instance();
+    auto &values = FocusedValues::instance();
     values.publishRepoController(window(), controllerBinding(m_controller));
     const QPointer<Sidebar> self(this);
     values.publishSidebarSelection(
-        window(), platform::Binding<SidebarSelection>{
-                      [self] {
-                          const auto all = SidebarSelection::change(ChangeCategory::allChanges);
-                          return self ? self->m_selection.value_or(all) : all;
-                      },
-                      [self](const SidebarSelection &selection) {
-                          if (self)
-                              self->setSelection(selection);
-                      }});
+        window(), Binding<SidebarSelection>{[self] {
+                                                const auto all = SidebarSelection::change(
+                                                    ChangeCategory::allChanges);
+                                                return self ? self->m_selection.value_or(all) : all;
+                                            },
+                                            [self](const SidebarSelection &selection) {
+                                                if (self)
+                                                    self->setSelection(selection);
+                                            }});
 }
 
 void Sidebar::showEvent(QShowEvent *event)

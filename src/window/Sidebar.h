@@ -12,7 +12,7 @@
 class RepoController;
 
 // The window's controller as the menus see it: read only.
-platform::Binding<RepoController *> controllerBinding(RepoController *controller);
+Binding<RepoController *> controllerBinding(RepoController *controller);
 
 // The first column of a repository window: what the change list shows, the three
 // change categories and the repository's bookmarks, one row selected at a time. Each

@@ -48,7 +48,7 @@ FocusedWindow::FocusedWindow(const QString &folder, bool publishSelection)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(300, 200);
-    auto &values = platform::FocusedValues::instance();
+    auto &values = FocusedValues::instance();
     RepoController *c = controller;
     values.publishRepoController(this, {[c] { return c; }, {}});
     values.publishSheetToShow(
@@ -107,7 +107,7 @@ QAction *menuItem(const QMainWindow *window, const QString &menu, const QString 
 
 QList<QMainWindow *> repositoryWindows()
 {
-    return platform::WindowGroup::instance().windows();
+    return WindowGroup::instance().windows();
 }
 
 QStringList menuTitles(const QMenuBar *bar)

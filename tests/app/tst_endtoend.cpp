@@ -225,12 +225,12 @@ private:
     void openRepository(OstrelApp &app, const QString &folder)
     {
         const qsizetype before = repositoryWindows().size();
-        platform::setFolderPanelHook([folder] {
-            return platform::FolderChoice{QUrl::fromLocalFile(folder), QString()};
+        hooks::setFolderPanelHook([folder] {
+            return FolderChoice{QUrl::fromLocalFile(folder), QString()};
         });
         choose(app.menuBarWindow(), "File", "Open Repository");
         QTRY_COMPARE_WITH_TIMEOUT(repositoryWindows().size(), before + 1, 20000);
-        platform::setFolderPanelHook({});
+        hooks::setFolderPanelHook({});
     }
 
 private slots:
@@ -238,7 +238,7 @@ private slots:
 
     void createCommitPushCloneAndPull()
     {
-        QFile::remove(platform::WindowRestoration::stateFilePath());
+        QFile::remove(WindowRestoration::stateFilePath());
         RecordingJj jj;
         AlertRecorder alerts;
         const QDir workspace(jj.workspace());
@@ -247,7 +247,7 @@ private slots:
         QList<QUrl> savePanelAnswers{
             QUrl::fromLocalFile(workspace.filePath(QStringLiteral("alpha"))),
             QUrl::fromLocalFile(workspace.filePath(QStringLiteral("beta")))};
-        platform::setSavePanelHook([&](const platform::SavePanelOptions &) {
+        hooks::setSavePanelHook([&](const SavePanelOptions &) {
             return savePanelAnswers.isEmpty() ? std::nullopt
                                               : std::optional<QUrl>(savePanelAnswers.takeFirst());
         });
@@ -382,7 +382,7 @@ private slots:
         saveScreenshot(m_alpha, QStringLiteral("alpha"));
         saveScreenshot(m_beta, QStringLiteral("beta"));
         QCOMPARE(alerts.alerts.size(), 0);
-        platform::setSavePanelHook({});
+        hooks::setSavePanelHook({});
     }
 };
 

@@ -28,7 +28,7 @@ const QString initAnswers = QStringLiteral(
 
 QString folderOf(QMainWindow *window)
 {
-    return platform::WindowGroup::instance().valueOf(window)->repo().folder.url.toLocalFile();
+    return WindowGroup::instance().valueOf(window)->repo().folder.url.toLocalFile();
 }
 
 } // namespace
@@ -39,7 +39,7 @@ class TestFileMenu : public QObject {
 private:
     std::unique_ptr<OstrelApp> m_app;
     std::unique_ptr<AlertRecorder> m_alerts;
-    QList<platform::SavePanelOptions> m_savePanels;
+    QList<SavePanelOptions> m_savePanels;
     int m_folderPanels = 0;
 
     QAction *fileItem(const QString &text) const
@@ -48,14 +48,14 @@ private:
     }
     void answerSavePanel(std::optional<QUrl> answer)
     {
-        platform::setSavePanelHook([this, answer](const platform::SavePanelOptions &options) {
+        hooks::setSavePanelHook([this, answer](const SavePanelOptions &options) {
             m_savePanels.append(options);
             return answer;
         });
     }
-    void answerFolderPanel(platform::FolderChoice answer)
+    void answerFolderPanel(FolderChoice answer)
     {
-        platform::setFolderPanelHook([this, answer] {
+        hooks::setFolderPanelHook([this, answer] {
             ++m_folderPanels;
             return answer;
         });
@@ -66,7 +66,7 @@ private slots:
 
     void init()
     {
-        QFile::remove(platform::WindowRestoration::stateFilePath());
+        QFile::remove(WindowRestoration::stateFilePath());
         m_alerts = std::make_unique<AlertRecorder>();
         m_app = std::make_unique<OstrelApp>();
         m_app->launch();
@@ -78,8 +78,8 @@ private slots:
     {
         m_app.reset();
         m_alerts.reset();
-        platform::setSavePanelHook({});
-        platform::setFolderPanelHook({});
+        hooks::setSavePanelHook({});
+        hooks::setFolderPanelHook({});
     }
 
     void newRepositoryCancelledRunsNothing()
@@ -131,7 +131,7 @@ private slots:
         answerSavePanel(QUrl::fromLocalFile(location));
         int alertsWhenTheWindowOpened = -1;
         QObject context;
-        connect(&platform::WindowGroup::instance(), &platform::WindowGroup::windowOpened, &context,
+        connect(&WindowGroup::instance(), &WindowGroup::windowOpened, &context,
                 [&] { alertsWhenTheWindowOpened = int(m_alerts->alerts.size()); });
 
         fileItem("New Repository")->trigger();
@@ -225,11 +225,11 @@ private slots:
 
     void windowWithoutValueShowsTheRootFolder()
     {
-        QMainWindow *window = platform::WindowGroup::instance().openWindow(nullptr);
+        QMainWindow *window = WindowGroup::instance().openWindow(nullptr);
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Repo"));
         QCOMPARE(folderOf(window), QStringLiteral("/"));
-        QVERIFY(!platform::WindowGroup::instance().hasValue(window));
+        QVERIFY(!WindowGroup::instance().hasValue(window));
     }
 
     void titlesFollowTheFolderName_data()
@@ -249,7 +249,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, title);
         LoggingJj jj;
-        QMainWindow *window = platform::WindowGroup::instance().openWindow(
+        QMainWindow *window = WindowGroup::instance().openWindow(
             std::make_unique<RepoController>(QUrl::fromLocalFile(path)));
         QCOMPARE(window->windowHandle()->title(), title);
     }

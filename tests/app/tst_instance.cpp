@@ -50,7 +50,7 @@ QString runtimeFolder()
 
 QString dataFolder()
 {
-    return QFileInfo(platform::WindowRestoration::stateFilePath()).path();
+    return QFileInfo(WindowRestoration::stateFilePath()).path();
 }
 
 QStringList leftInTheRuntimeFolder()
@@ -81,10 +81,9 @@ private slots:
 
     void aSecondStartHandsOverAndEnds()
     {
-        platform::SingleInstance running;
-        QSignalSpy asked(&running, &platform::SingleInstance::activationRequested);
-        QCOMPARE(running.claim(runtimeFolder(), dataFolder()),
-                 platform::SingleInstance::Start::first);
+        SingleInstance running;
+        QSignalSpy asked(&running, &SingleInstance::activationRequested);
+        QCOMPARE(running.claim(runtimeFolder(), dataFolder()), SingleInstance::Start::first);
 
         Application second;
         QTRY_VERIFY_WITH_TIMEOUT(second.ended(), startTimeout);
@@ -92,7 +91,7 @@ private slots:
         QCOMPARE(second.process().exitCode(), 0);
         QCOMPARE(asked.count(), 1);
         // It wrote no window state of its own.
-        QVERIFY(!QFileInfo::exists(platform::WindowRestoration::stateFilePath()));
+        QVERIFY(!QFileInfo::exists(WindowRestoration::stateFilePath()));
     }
 
     void whatACrashedInstanceLeftDoesNotStopTheNextStart()
@@ -108,9 +107,9 @@ private slots:
         // Its lock and its socket are still there.
         QCOMPARE(leftInTheRuntimeFolder().size(), 2);
 
-        platform::SingleInstance next;
-        QSignalSpy asked(&next, &platform::SingleInstance::activationRequested);
-        QCOMPARE(next.claim(runtimeFolder(), dataFolder()), platform::SingleInstance::Start::first);
+        SingleInstance next;
+        QSignalSpy asked(&next, &SingleInstance::activationRequested);
+        QCOMPARE(next.claim(runtimeFolder(), dataFolder()), SingleInstance::Start::first);
         Application later;
         QTRY_VERIFY_WITH_TIMEOUT(later.ended(), startTimeout);
         QCOMPARE(later.process().exitCode(), 0);

@@ -80,7 +80,7 @@ private slots:
 
     void init()
     {
-        QFile::remove(platform::WindowRestoration::stateFilePath());
+        QFile::remove(WindowRestoration::stateFilePath());
         m_alerts = std::make_unique<AlertRecorder>();
         m_app = std::make_unique<OstrelApp>();
         m_app->launch();
@@ -95,11 +95,11 @@ private slots:
 
     void launchOpensNoRepositoryWindow()
     {
-        QVERIFY(platform::WindowGroup::instance().windows().isEmpty());
+        QVERIFY(WindowGroup::instance().windows().isEmpty());
         // Off macOS a window must carry the menu bar meanwhile.
         QVERIFY(m_app->menuBarWindow());
         QVERIFY(m_app->menuBarWindow()->isVisible());
-        QVERIFY(!platform::FocusedValues::instance().repoController());
+        QVERIFY(!FocusedValues::instance().repoController());
     }
 
     void menuBarLayout()
@@ -161,7 +161,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(jj.runs().isEmpty());
         QVERIFY(m_alerts->alerts.isEmpty());
-        QVERIFY(platform::WindowGroup::instance().windows().isEmpty());
+        QVERIFY(WindowGroup::instance().windows().isEmpty());
         QVERIFY(item(bar, "Change", "Add Change")->isEnabled());
         QVERIFY(item(bar, "Repository", "Pull")->isEnabled());
     }
@@ -342,7 +342,7 @@ private slots:
             QStringLiteral("case \"$1 $2\" in 'git clone') mkdir -p \"$4/.jj\" ;; esac\n"));
         QTemporaryDir parent;
         const QString destination = parent.filePath(QStringLiteral("my clone"));
-        platform::setSavePanelHook([&](const platform::SavePanelOptions &) {
+        hooks::setSavePanelHook([&](const SavePanelOptions &) {
             return std::optional<QUrl>(QUrl::fromLocalFile(destination));
         });
         const auto window = repoWindow(QDir::tempPath());
@@ -355,15 +355,15 @@ private slots:
         QVERIFY(dialog);
         QTest::keyClicks(dialog->locationField(), QStringLiteral(" ../origin repo "));
         dialog->actionButton()->button()->click();
-        QTRY_COMPARE(platform::WindowGroup::instance().windows().size(), 1);
-        QMainWindow *clone = platform::WindowGroup::instance().windows().constFirst();
+        QTRY_COMPARE(WindowGroup::instance().windows().size(), 1);
+        QMainWindow *clone = WindowGroup::instance().windows().constFirst();
         QCOMPARE(clone->windowTitle(), QStringLiteral("my clone"));
         QCOMPARE(jj.runs()[0].folder, QStringLiteral("/"));
         QCOMPARE(jj.runs()[0].arguments,
                  (QStringList{"git", "clone", " ../origin repo ", destination}));
         QTRY_VERIFY(!window->presenter->dialog());
         QVERIFY(m_alerts->alerts.isEmpty());
-        platform::setSavePanelHook({});
+        hooks::setSavePanelHook({});
     }
 
     void menusActOnTheActiveWindow()
@@ -413,7 +413,7 @@ private slots:
     void repositoryWindowsAnswerTheMenus()
     {
         LoggingJj jj(answers());
-        auto *view = qobject_cast<RepoView *>(platform::WindowGroup::instance().openWindow(
+        auto *view = qobject_cast<RepoView *>(WindowGroup::instance().openWindow(
             std::make_unique<RepoController>(QUrl::fromLocalFile(QDir::tempPath()))));
         QVERIFY(view);
         QVERIFY(activate(view));

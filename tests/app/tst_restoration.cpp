@@ -52,7 +52,7 @@ std::unique_ptr<RepoController> richController(const QString &folder, const QStr
 
 Json readState()
 {
-    QFile file(platform::WindowRestoration::stateFilePath());
+    QFile file(WindowRestoration::stateFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return Json();
     const QByteArray bytes = file.readAll();
@@ -72,7 +72,7 @@ Json openWindowValues()
 {
     Json values = Json::array();
     for (QMainWindow *window : repositoryWindows())
-        values.push_back(platform::WindowGroup::instance().valueOf(window)->toJson());
+        values.push_back(WindowGroup::instance().valueOf(window)->toJson());
     return values;
 }
 
@@ -83,7 +83,7 @@ QString text(const Json &json)
 
 QStringList setAsideFiles()
 {
-    const QFileInfo state(platform::WindowRestoration::stateFilePath());
+    const QFileInfo state(WindowRestoration::stateFilePath());
     return state.dir().entryList({state.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files);
 }
 
@@ -147,7 +147,7 @@ private:
 
 QByteArray stateBytes()
 {
-    QFile file(platform::WindowRestoration::stateFilePath());
+    QFile file(WindowRestoration::stateFilePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -164,7 +164,7 @@ private slots:
 
     void init()
     {
-        const QFileInfo state(platform::WindowRestoration::stateFilePath());
+        const QFileInfo state(WindowRestoration::stateFilePath());
         QFile::remove(state.filePath());
         for (const QString &name : setAsideFiles())
             QFile::remove(state.dir().filePath(name));
@@ -184,10 +184,8 @@ private slots:
         {
             OstrelApp app;
             app.launch();
-            platform::WindowGroup::instance().openWindow(
-                richController(first.path(), QStringLiteral("a")));
-            platform::WindowGroup::instance().openWindow(
-                richController(second.path(), QStringLiteral("b")));
+            WindowGroup::instance().openWindow(richController(first.path(), QStringLiteral("a")));
+            WindowGroup::instance().openWindow(richController(second.path(), QStringLiteral("b")));
             QCOMPARE(repositoryWindows().size(), 2);
             stored = openWindowValues();
             app.quit();
@@ -216,8 +214,7 @@ private slots:
         // The values alone, as files were written before windows kept their places.
         Json values = Json::array();
         values.push_back(richController(folder.path(), QStringLiteral("a"))->toJson());
-        writeFile(platform::WindowRestoration::stateFilePath(),
-                  QByteArray::fromStdString(values.dump()));
+        writeFile(WindowRestoration::stateFilePath(), QByteArray::fromStdString(values.dump()));
 
         OstrelApp app;
         app.launch();
@@ -233,11 +230,11 @@ private slots:
         LoggingJj jj(QStringLiteral("holdUntilOpen\n"));
         QTemporaryDir first;
         QTemporaryDir second;
-        auto &group = platform::WindowGroup::instance();
+        auto &group = WindowGroup::instance();
         OstrelApp app;
         app.launch();
         group.openWindow(richController(first.path(), QStringLiteral("a")));
-        QVERIFY(platform::WindowRestoration::saveWindows(group));
+        QVERIFY(WindowRestoration::saveWindows(group));
         const QByteArray stored = stateBytes();
         QVERIFY(stored.size() > 100);
 
@@ -252,7 +249,7 @@ private slots:
         QCOMPARE(stateBytes(), stored);
         QVERIFY2(said.contains("could not be written"), said.constData());
         // Nothing partly written is left beside it.
-        const QFileInfo state(platform::WindowRestoration::stateFilePath());
+        const QFileInfo state(WindowRestoration::stateFilePath());
         QCOMPARE(state.dir().entryList(QDir::Files | QDir::Hidden), QStringList{state.fileName()});
         jj.openGate();
     }
@@ -262,7 +259,7 @@ private slots:
         {
             OstrelApp app;
             app.launch();
-            platform::WindowGroup::instance().openWindow(
+            WindowGroup::instance().openWindow(
                 richController(QStringLiteral("/tmp"), QStringLiteral("a")));
             // Closed windows are not restored.
             delete repositoryWindows().constFirst();
@@ -290,7 +287,7 @@ private slots:
             << 1;
         // More windows than anyone keeps open, as many distinct folders.
         Json many = Json::array();
-        for (int i = 0; i <= platform::WindowRestoration::maxWindows; ++i)
+        for (int i = 0; i <= WindowRestoration::maxWindows; ++i)
             many.push_back(
                 RepoController(QUrl::fromLocalFile(QStringLiteral("/tmp/w%1").arg(i))).toJson());
         QTest::newRow("more windows than anyone keeps")
@@ -302,17 +299,16 @@ private slots:
         QFETCH(QByteArray, contents);
         QFETCH(int, windowsOpened);
         LoggingJj jj;
-        writeFile(platform::WindowRestoration::stateFilePath(), contents);
+        writeFile(WindowRestoration::stateFilePath(), contents);
 
         OstrelApp app;
         app.launch();
         QTRY_COMPARE(repositoryWindows().size(), windowsOpened);
         QTRY_COMPARE(app.menuBarWindow() && app.menuBarWindow()->isVisible(), windowsOpened == 0);
-        QVERIFY(!QFile::exists(platform::WindowRestoration::stateFilePath()));
+        QVERIFY(!QFile::exists(WindowRestoration::stateFilePath()));
         const QStringList kept = setAsideFiles();
         QCOMPARE(kept.size(), 1);
-        QFile keptFile(
-            QFileInfo(platform::WindowRestoration::stateFilePath()).dir().filePath(kept[0]));
+        QFile keptFile(QFileInfo(WindowRestoration::stateFilePath()).dir().filePath(kept[0]));
         QVERIFY(keptFile.open(QIODevice::ReadOnly));
         QCOMPARE(keptFile.readAll(), contents);
         QVERIFY(m_alerts->alerts.isEmpty());
@@ -329,8 +325,8 @@ private slots:
         {
             OstrelApp app;
             app.launch();
-            QMainWindow *window = platform::WindowGroup::instance().openWindow(
-                std::make_unique<RepoController>(repo));
+            QMainWindow *window =
+                WindowGroup::instance().openWindow(std::make_unique<RepoController>(repo));
             window->setGeometry(30, 40, 700, 500);
             app.quit();
         }
@@ -355,7 +351,7 @@ private slots:
             app.launch();
             auto controller = richController(folder.path(), QStringLiteral("a"));
             controller->setShownList(SidebarSelection::change(ChangeCategory::myChanges));
-            platform::WindowGroup::instance().openWindow(std::move(controller));
+            WindowGroup::instance().openWindow(std::move(controller));
             app.quit();
         }
         OstrelApp app;
@@ -380,8 +376,8 @@ private slots:
         QTemporaryDir folder;
         OstrelApp app;
         app.launch();
-        QMainWindow *made = platform::WindowGroup::instance().openWindow(
-            richController(folder.path(), QStringLiteral("a")));
+        QMainWindow *made =
+            WindowGroup::instance().openWindow(richController(folder.path(), QStringLiteral("a")));
         QVERIFY(made->isVisible());
         QVERIFY(!made->updatesEnabled());
         const testing::PaintCounter paints(made);
@@ -403,7 +399,7 @@ private slots:
     {
         QFETCH(QString, kind);
         LoggingJj jj;
-        const QString path = platform::WindowRestoration::stateFilePath();
+        const QString path = WindowRestoration::stateFilePath();
         QDir().mkpath(QFileInfo(path).path());
         if (kind == u"zero") {
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
@@ -417,7 +413,7 @@ private slots:
                                   "\"changes\": [], \"selectedChanges\": [], \"bookmarks\": [], "
                                   "\"remotes\": []}, \"_$observationRegistrar\": {}}]"));
             const QByteArray blanks(1 << 20, ' ');
-            while (file.size() <= platform::WindowRestoration::stateFileLimit)
+            while (file.size() <= WindowRestoration::stateFileLimit)
                 file.write(blanks);
         }
 
@@ -440,7 +436,7 @@ private slots:
         OstrelApp app;
         app.launch();
         QVERIFY(app.menuBarWindow()->isVisible());
-        QMainWindow *window = platform::WindowGroup::instance().openWindow(
+        QMainWindow *window = WindowGroup::instance().openWindow(
             std::make_unique<RepoController>(QUrl::fromLocalFile(QStringLiteral("/tmp"))));
         QVERIFY(!app.menuBarWindow()->isVisible());
         window->close();

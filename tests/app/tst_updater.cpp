@@ -26,7 +26,6 @@
 #include <QCoro/QCoroSignal>
 
 using namespace testing;
-using platform::Updater;
 
 namespace {
 
@@ -62,9 +61,9 @@ public:
                  ? QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("appcast.xml"))).toEncoded()
                  : location) +
                 '\n');
-        platform::setResourceFolderForTesting(m_dir.path());
+        hooks::setResourceFolderForTesting(m_dir.path());
     }
-    ~FeedFolder() { platform::setResourceFolderForTesting(QString()); }
+    ~FeedFolder() { hooks::setResourceFolderForTesting(QString()); }
 
 private:
     QTemporaryDir m_dir;
@@ -115,7 +114,7 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QString, shown);
         QFETCH(QString, url);
-        const platform::AppcastReading reading = platform::readAppcast(feed);
+        const AppcastReading reading = readAppcast(feed);
         QCOMPARE(reading.error, QString());
         QCOMPARE(reading.newest.has_value(), !version.isEmpty());
         if (reading.newest) {
@@ -136,7 +135,7 @@ private slots:
     void rejectsWhatIsNoAppcast()
     {
         QFETCH(QByteArray, feed);
-        const platform::AppcastReading reading = platform::readAppcast(feed);
+        const AppcastReading reading = readAppcast(feed);
         QVERIFY(!reading.error.isEmpty());
         QVERIFY(!reading.newest);
     }
@@ -147,7 +146,7 @@ private slots:
         // The outcome alert stays up until the user dismisses it.
         QAction dismiss;
         int shown = 0;
-        platform::setAlertPresenter([&](QString, QString, const QObject *) -> QCoro::Task<> {
+        hooks::setAlertPresenter([&](QString, QString, const QObject *) -> QCoro::Task<> {
             ++shown;
             co_await qCoro(&dismiss, &QAction::triggered);
         });
@@ -165,7 +164,7 @@ private slots:
         dismiss.trigger();
         QTRY_VERIFY(view.item()->isEnabled());
         QCOMPARE(shown, 1);
-        platform::setAlertPresenter({});
+        hooks::setAlertPresenter({});
     }
 
     void outcomeOfTheMenuCommand_data()
@@ -202,7 +201,7 @@ private slots:
         QFETCH(QString, informative);
         FeedFolder folder(feed);
         AlertRecorder alerts;
-        QFile::remove(platform::WindowRestoration::stateFilePath());
+        QFile::remove(WindowRestoration::stateFilePath());
         OstrelApp app;
         app.launch();
 
@@ -227,7 +226,7 @@ private slots:
     void newerVersionShowsItsLinkInTheAlert()
     {
         FeedFolder folder(appcast(item("99.0", "https://example.org/ostrel-99.0.tar.gz")));
-        platform::installMessageBoxAlerts();
+        installMessageBoxAlerts();
         Updater updater;
         updater.start();
         updater.checkForUpdates();
@@ -247,7 +246,7 @@ private slots:
         box->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(!guard);
         QTRY_VERIFY(updater.canCheckForUpdates());
-        platform::setAlertPresenter({});
+        hooks::setAlertPresenter({});
     }
 
     void aFeedTooLargeOrEndlessIsAnError_data()
@@ -311,7 +310,7 @@ private slots:
     void missingFeedConfigurationIsReportedWhenChecking()
     {
         QTemporaryDir empty;
-        platform::setResourceFolderForTesting(empty.path());
+        hooks::setResourceFolderForTesting(empty.path());
         AlertRecorder alerts;
         Updater updater;
         updater.start();
@@ -321,7 +320,7 @@ private slots:
         QCOMPARE(alerts.alerts[0].message, QStringLiteral("Update Error!"));
         QVERIFY(
             alerts.alerts[0].informative.contains(QStringLiteral("No update feed is configured")));
-        platform::setResourceFolderForTesting(QString());
+        hooks::setResourceFolderForTesting(QString());
     }
 
     void theBuildInstallsAFeedLocation()

@@ -109,7 +109,7 @@ struct Window {
 class GatedJj {
 public:
     GatedJj()
-        : m_next(platform::resourceFolder()),
+        : m_next(resourceFolder()),
           m_jj(QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done\n"
                               "exec '%2/jj' --config-file '%2/jj-config.toml' \"$@\"")
                    .arg(m_gate.filePath(QStringLiteral("open")), m_next))
@@ -165,14 +165,14 @@ void TestDialogs::init()
 {
     m_jj = std::make_unique<testing::RecordingJj>();
     m_alerts = std::make_unique<testing::AlertRecorder>();
-    setRepositoryWindowOpener([this](const QUrl &folder) { m_opened.append(folder); });
+    hooks::setRepositoryWindowOpener([this](const QUrl &folder) { m_opened.append(folder); });
 }
 
 void TestDialogs::cleanup()
 {
-    setRepositoryWindowOpener({});
+    hooks::setRepositoryWindowOpener({});
     m_opened.clear();
-    platform::setSavePanelHook(nullptr);
+    hooks::setSavePanelHook(nullptr);
     m_alerts.reset();
     m_jj.reset();
 }
@@ -653,8 +653,8 @@ void TestDialogs::cloneOpensWindowForDestination()
     const QString source = makeRepo(QStringLiteral("source repo"));
     const QString destination =
         QDir(m_jj->workspace()).filePath(QStringLiteral("clone d\u00e9j\u00e0 vu"));
-    std::optional<platform::SavePanelOptions> asked;
-    platform::setSavePanelHook([&](const platform::SavePanelOptions &options) {
+    std::optional<SavePanelOptions> asked;
+    hooks::setSavePanelHook([&](const SavePanelOptions &options) {
         asked = options;
         return std::optional<QUrl>(QUrl::fromLocalFile(destination));
     });
@@ -678,7 +678,7 @@ void TestDialogs::cloneOpensWindowForDestination()
 void TestDialogs::failedCloneAlertsAndOpensNothing()
 {
     const QString destination = QDir(m_jj->workspace()).filePath(QStringLiteral("copy"));
-    platform::setSavePanelHook([&](const platform::SavePanelOptions &) {
+    hooks::setSavePanelHook([&](const SavePanelOptions &) {
         return std::optional<QUrl>(QUrl::fromLocalFile(destination));
     });
     Window w(QStringLiteral("/"));
@@ -698,8 +698,7 @@ void TestDialogs::failedCloneAlertsAndOpensNothing()
 
 void TestDialogs::cancelledPanelClonesNothing()
 {
-    platform::setSavePanelHook(
-        [](const platform::SavePanelOptions &) { return std::optional<QUrl>(); });
+    hooks::setSavePanelHook([](const SavePanelOptions &) { return std::optional<QUrl>(); });
     Window w(QStringLiteral("/"));
     auto *dialog = w.present<CloneView>(Sheet::clone);
     QTest::keyClicks(dialog->locationField(), QStringLiteral("https://example.com/repo"));

@@ -29,10 +29,10 @@ private:
 private slots:
     void alertResumesItsCallerWhenDismissed()
     {
-        platform::installMessageBoxAlerts();
+        installMessageBoxAlerts();
         bool resumed = false;
         auto alert = [&]() -> QCoro::Task<> {
-            co_await platform::showErrorAlert(QStringLiteral("<b>Error:</b> no such revision"));
+            co_await showErrorAlert(QStringLiteral("<b>Error:</b> no such revision"));
             resumed = true;
         };
         alert();
@@ -47,17 +47,17 @@ private slots:
         box->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(resumed);
         QTRY_VERIFY(!guard);
-        platform::setAlertPresenter({});
+        hooks::setAlertPresenter({});
     }
 
     void alertsAndPanelsAreModalToTheirWindow()
     {
-        platform::installMessageBoxAlerts();
+        installMessageBoxAlerts();
         QWidget window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QObject about(&window); // a window's controller, say
-        platform::showErrorAlert(QStringLiteral("Error: refused"), &about);
+        showErrorAlert(QStringLiteral("Error: refused"), &about);
         QMessageBox *box = nullptr;
         QTRY_VERIFY((box = shown<QMessageBox>()));
         // In front of the window until answered: a click on the window cannot hide it.
@@ -66,12 +66,12 @@ private slots:
         QCOMPARE(box->windowHandle()->transientParent(), window.windowHandle());
         box->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(!shown<QMessageBox>());
-        platform::setAlertPresenter({});
+        hooks::setAlertPresenter({});
 
         // A panel asked for without a window: the active one.
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        platform::runFolderPanel();
+        runFolderPanel();
         QFileDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = shown<QFileDialog>()));
         QCOMPARE(dialog->parentWidget(), &window);
@@ -85,12 +85,12 @@ private slots:
         QTemporaryDir parent;
         std::optional<std::optional<QUrl>> answer;
         auto ask = [&]() -> QCoro::Task<> {
-            platform::SavePanelOptions options;
+            SavePanelOptions options;
             options.title = QStringLiteral("Create Jujutsu Repository");
             options.prompt = QStringLiteral("Create Repository");
             options.nameFieldLabel = QStringLiteral("Repository Name:");
             options.canCreateDirectories = true;
-            answer = co_await platform::runSavePanel(options);
+            answer = co_await runSavePanel(options);
         };
         ask();
         QFileDialog *dialog = nullptr;
@@ -110,8 +110,8 @@ private slots:
     {
         QTemporaryDir folder;
         for (const bool accept : {true, false}) {
-            std::optional<platform::FolderChoice> choice;
-            auto ask = [&]() -> QCoro::Task<> { choice = co_await platform::runFolderPanel(); };
+            std::optional<FolderChoice> choice;
+            auto ask = [&]() -> QCoro::Task<> { choice = co_await runFolderPanel(); };
             ask();
             QFileDialog *dialog = nullptr;
             QTRY_VERIFY((dialog = shown<QFileDialog>()));

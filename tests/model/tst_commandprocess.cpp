@@ -25,12 +25,12 @@ class TestCommandProcess : public QObject {
 private slots:
     void executableComesFromTheResourcesFolder()
     {
-        platform::setResourceFolderForTesting(QStringLiteral("/opt/app/share/ostrel"));
+        hooks::setResourceFolderForTesting(QStringLiteral("/opt/app/share/ostrel"));
         const CommandProcess process(QUrl::fromLocalFile(QStringLiteral("/tmp/my repo")));
         QCOMPARE(process.executableLocation, QStringLiteral("/opt/app/share/ostrel/jj"));
         QCOMPARE(process.workingDirectory, QStringLiteral("/tmp/my repo"));
         QVERIFY(process.arguments.isEmpty());
-        platform::setResourceFolderForTesting(QString());
+        hooks::setResourceFolderForTesting(QString());
 
         // Without an override the folder sits beside the executable's folder.
         const CommandProcess bundled(QUrl::fromLocalFile(QStringLiteral("/")));

@@ -97,7 +97,7 @@ QList<LoggedRun> readRunLog(const QString &logPath)
 
 AlertRecorder::AlertRecorder()
 {
-    platform::setAlertPresenter(
+    hooks::setAlertPresenter(
         [this](QString message, QString informative, const QObject *context) -> QCoro::Task<> {
             alerts.append({std::move(message), std::move(informative), context});
             co_return;
@@ -106,7 +106,7 @@ AlertRecorder::AlertRecorder()
 
 AlertRecorder::~AlertRecorder()
 {
-    platform::setAlertPresenter(nullptr);
+    hooks::setAlertPresenter(nullptr);
 }
 
 namespace {
@@ -129,13 +129,13 @@ ScriptedJj::ScriptedJj(const QString &scriptBody, Option option)
     const QByteArray strip =
         option == StripsConfigOption ? "if [ \"$1\" = --config-file ]; then shift 2; fi\n" : "";
     writeExecutable(jjPath(), "#!/bin/sh\n" + strip + scriptBody.toUtf8() + '\n');
-    m_previousFolder = platform::resourceFolder();
-    platform::setResourceFolderForTesting(folder());
+    m_previousFolder = resourceFolder();
+    hooks::setResourceFolderForTesting(folder());
 }
 
 ScriptedJj::~ScriptedJj()
 {
-    platform::setResourceFolderForTesting(m_previousFolder);
+    hooks::setResourceFolderForTesting(m_previousFolder);
 }
 
 RecordingJj::RecordingJj()
@@ -151,12 +151,12 @@ RecordingJj::RecordingJj()
     writeExecutable(m_dir.filePath(QStringLiteral("jj")), script);
     QFile::copy(QStringLiteral(OSTREL_BUNDLED_JJ_CONFIG),
                 m_dir.filePath(QStringLiteral("jj-config.toml")));
-    platform::setResourceFolderForTesting(m_dir.path());
+    hooks::setResourceFolderForTesting(m_dir.path());
 }
 
 RecordingJj::~RecordingJj()
 {
-    platform::setResourceFolderForTesting(QString());
+    hooks::setResourceFolderForTesting(QString());
 }
 
 QList<QStringList> RecordingJj::commands() const

@@ -174,7 +174,7 @@ void TestAsyncButton::alertUpLeavesButtonEnabled()
     Gate dismissed;
     QStringList shown;
     const QObject *about = nullptr;
-    platform::setAlertPresenter(
+    hooks::setAlertPresenter(
         [&](QString message, QString informative, const QObject *context) -> QCoro::Task<> {
             shown << message << informative;
             about = context;
@@ -194,7 +194,7 @@ void TestAsyncButton::alertUpLeavesButtonEnabled()
     dismissed.open();
     QTRY_VERIFY(!button.runner()->showAlert());
     QCOMPARE(button.runner()->errorMessage(), QStringLiteral("boom"));
-    platform::setAlertPresenter(nullptr);
+    hooks::setAlertPresenter(nullptr);
 }
 
 void TestAsyncButton::actionOutlivesButton()

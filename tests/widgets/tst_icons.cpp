@@ -22,7 +22,7 @@ void TestIcons::applicationIconIsTheInstalledOneElseTheBuiltInOne()
     QTemporaryDir prefix;
     QVERIFY(prefix.isValid());
     QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("share/ostrel")));
-    platform::setResourceFolderForTesting(prefix.filePath(QStringLiteral("share/ostrel")));
+    hooks::setResourceFolderForTesting(prefix.filePath(QStringLiteral("share/ostrel")));
 
     QCOMPARE(background(icons::applicationIcon()), QColor(0x2f, 0x5d, 0x8a));
 
@@ -35,7 +35,7 @@ void TestIcons::applicationIconIsTheInstalledOneElseTheBuiltInOne()
     installed.close();
     QCOMPARE(background(icons::applicationIcon()), QColor(Qt::red));
 
-    platform::setResourceFolderForTesting({});
+    hooks::setResourceFolderForTesting({});
 }
 
 QTEST_MAIN(TestIcons)

@@ -303,7 +303,7 @@ private slots:
     void publishesItsValuesWhileActive()
     {
         Fixture f;
-        auto &values = platform::FocusedValues::instance();
+        auto &values = FocusedValues::instance();
         f.open();
         f.view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.view));
