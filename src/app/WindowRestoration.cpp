@@ -4,6 +4,7 @@
 #include "model/RepoController.h"
 #include "widgets/Preparation.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
@@ -67,9 +68,11 @@ struct State {
     Json windows;
     // By window, in the file's order.
     struct Lists {
-        // Made whole here, off the GUI thread.
+        // Made whole here, off the GUI thread, with the registrar of the window they will
+        // be shown in.
         QList<ChangePtr> changes;
         QList<ChangePtr> selectedChanges;
+        std::shared_ptr<ChangeRegistrar> registrar;
         // Why the lists cannot be used; empty for good ones.
         QString problem;
     };
@@ -186,8 +189,12 @@ State readState(const QString &path)
         if (!lists.problem.isEmpty())
             return false;
         try {
+            if (!lists.registrar) {
+                lists.registrar = std::make_shared<ChangeRegistrar>();
+                lists.registrar->moveToThread(QCoreApplication::instance()->thread());
+            }
             (isChange ? lists.changes : lists.selectedChanges)
-                .append(std::make_shared<Change>(Change::textsFromJson(parsed)));
+                .append(std::make_shared<Change>(Change::textsFromJson(parsed), lists.registrar));
         } catch (const std::exception &e) {
             lists.problem = QString::fromUtf8(e.what());
         }
@@ -351,7 +358,11 @@ QCoro::Task<int> restoreWindows(WindowGroup &group, QString path)
         const Json &window = state.windows[i];
         const bool placed = keepsPlace(window);
         try {
-            Restored value{RepoController::fromJson(placed ? window["value"] : window), {}, i, {}};
+            Restored value{RepoController::fromJson(placed ? window["value"] : window,
+                                                    state.lists[i].registrar),
+                           {},
+                           i,
+                           {}};
             if (placed && window.contains("geometry") && window["geometry"].is_string())
                 value.geometry = QByteArray::fromBase64(
                     QByteArray::fromStdString(window["geometry"].get<std::string>()));

@@ -94,6 +94,13 @@ public:
     {
         m_registrar = std::move(registrar);
     }
+    // The same, for a record that may tell that registrar already: most records of a list
+    // were made with it.
+    void joinRegistrar(const std::shared_ptr<ChangeRegistrar> &registrar)
+    {
+        if (m_registrar.owner_before(registrar) || registrar.owner_before(m_registrar))
+            m_registrar = registrar;
+    }
 
     bool isDivergent() const { return m_marks.divergent; }
     void setDivergent(bool divergent) { m_marks.divergent = divergent; }

@@ -18,14 +18,20 @@ RepoController::RepoController(const QUrl &url, QObject *parent)
 {}
 
 RepoController::RepoController(Repo repo, QObject *parent)
-    : QObject(parent), m_repo(std::move(repo)),
-      m_rows(new ChangeListModel(&m_repo.changes, m_registrar.get(), this))
+    : RepoController(std::move(repo), nullptr, parent)
+{}
+
+RepoController::RepoController(Repo repo, std::shared_ptr<ChangeRegistrar> registrar,
+                               QObject *parent)
+    : QObject(parent),
+      m_registrar(registrar ? std::move(registrar) : std::make_shared<ChangeRegistrar>()),
+      m_repo(std::move(repo)), m_rows(new ChangeListModel(&m_repo.changes, m_registrar.get(), this))
 {
     connect(this, &RepoController::selectionChanged, this, [this] { ++m_selections; });
     for (const ChangePtr &change : std::as_const(m_repo.changes))
-        change->setRegistrar(m_registrar);
+        change->joinRegistrar(m_registrar);
     for (const ChangePtr &change : m_repo.selectedChanges)
-        change->setRegistrar(m_registrar);
+        change->joinRegistrar(m_registrar);
 }
 
 RepoController::~RepoController()
@@ -142,7 +148,7 @@ void RepoController::setChanges(QList<ChangePtr> changes)
 ChangePtr RepoController::showList(QList<ChangePtr> changes)
 {
     for (const ChangePtr &change : std::as_const(changes))
-        change->setRegistrar(m_registrar);
+        change->joinRegistrar(m_registrar);
 
     // Rows that show the same change at the top and at the bottom of both lists stay; a
     // listed record of the same commit stays too, with what was read for it. What lies
@@ -249,7 +255,7 @@ QList<ChangePtr> RepoController::reselect(QList<ChangePtr> &listed, Unlisted unl
             continue;
         }
         if (listed.at(row)->showsCommitOf(*change)) {
-            change->setRegistrar(m_registrar);
+            change->joinRegistrar(m_registrar);
             listed[row] = change;
         } else if (selected.isEmpty() && rewrittenFirst)
             *rewrittenFirst = listed.at(row);
@@ -271,7 +277,7 @@ bool RepoController::storeSelection(const QList<ChangePtr> &selected)
 void RepoController::beginList(QList<ChangePtr> changes)
 {
     for (const ChangePtr &change : std::as_const(changes))
-        change->setRegistrar(m_registrar);
+        change->joinRegistrar(m_registrar);
     const QList<ChangePtr> selected = reselect(changes, Unlisted::stay, nullptr);
     modifyRepo([&](Repo &repo) {
         repo.changes = std::move(changes);
@@ -284,7 +290,7 @@ void RepoController::appendChanges(QList<ChangePtr> changes)
     if (changes.isEmpty())
         return;
     for (const ChangePtr &change : std::as_const(changes))
-        change->setRegistrar(m_registrar);
+        change->joinRegistrar(m_registrar);
     const QList<ChangePtr> selected = reselect(changes, Unlisted::stay, nullptr);
     const qsizetype row = m_repo.changes.size();
     m_rows->beginInsertRows(QModelIndex(), int(row), int(row + changes.size() - 1));
@@ -330,10 +336,12 @@ Json RepoController::toJson() const
     return json;
 }
 
-std::unique_ptr<RepoController> RepoController::fromJson(const Json &json)
+std::unique_ptr<RepoController> RepoController::fromJson(const Json &json,
+                                                         std::shared_ptr<ChangeRegistrar> registrar)
 {
     coding::requireObject(json, "RepoController");
-    return std::make_unique<RepoController>(Repo::fromJson(coding::require(json, "_repo")));
+    return std::make_unique<RepoController>(Repo::fromJson(coding::require(json, "_repo")),
+                                            std::move(registrar));
 }
 
 size_t qHash(const RepoController &controller, size_t seed)
@@ -531,7 +539,7 @@ QCoro::Task<> RepoController::insertWorkingCopy()
     // A load that ended while jj ran may list the new working copy already.
     if (!self || !workingCopy || ChangeIndex(m_repo.changes).find(*workingCopy) >= 0)
         co_return;
-    workingCopy->setRegistrar(m_registrar);
+    workingCopy->joinRegistrar(m_registrar);
     insertChanges(0, {workingCopy});
 }
 

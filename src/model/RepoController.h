@@ -26,6 +26,9 @@ class RepoController : public QObject {
 public:
     explicit RepoController(const QUrl &url, QObject *parent = nullptr);
     explicit RepoController(Repo repo, QObject *parent = nullptr);
+    // A controller whose records were made elsewhere, with the registrar given them.
+    RepoController(Repo repo, std::shared_ptr<ChangeRegistrar> registrar,
+                   QObject *parent = nullptr);
     ~RepoController() override;
 
     const Repo &repo() const { return m_repo; }
@@ -73,8 +76,10 @@ public:
     void setShownList(SidebarSelection list) { m_shownList = std::move(list); }
 
     Json toJson() const;
-    // Throws CodingError when "_repo" is missing or malformed.
-    static std::unique_ptr<RepoController> fromJson(const Json &json);
+    // Throws CodingError when "_repo" is missing or malformed. The registrar is the one the
+    // window's records were made with, when they were made apart.
+    static std::unique_ptr<RepoController>
+    fromJson(const Json &json, std::shared_ptr<ChangeRegistrar> registrar = {});
 
     // Loads. A failed run gives the empty result and no message. A list load that a
     // later one superseded writes nothing.
@@ -223,7 +228,7 @@ private:
     QCoro::Task<> catchUp(Refs refs);
     QCoro::Task<> loadList(JujutsuCommand command, SidebarSelection list);
 
-    std::shared_ptr<ChangeRegistrar> m_registrar = std::make_shared<ChangeRegistrar>();
+    std::shared_ptr<ChangeRegistrar> m_registrar;
     Repo m_repo;
     ChangeListModel *m_rows;
     // The list last loaded is a bookmark's ancestors, which no new change joins.

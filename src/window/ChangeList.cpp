@@ -186,8 +186,10 @@ ChangeList::ChangeList(RepoController *controller, QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++m_modelEdits; });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { --m_modelEdits; });
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { m_card->forgetAllRows(); });
-    setModel(m_model);
+    // The delegate comes first: a model that lists its rows already is laid out as soon as
+    // it is set, and a default delegate would measure every row's text.
     setItemDelegate(m_card);
+    setModel(m_model);
     setSelectionMode(ExtendedSelection);
     setSelectionBehavior(SelectRows);
     setDragDropMode(InternalMove);
