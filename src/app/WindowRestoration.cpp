@@ -1,6 +1,7 @@
 #include "app/WindowRestoration.h"
 
 #include "app/WindowGroup.h"
+#include "model/ChangeIndex.h"
 #include "model/RepoController.h"
 #include "widgets/Preparation.h"
 
@@ -214,6 +215,21 @@ State readState(const QString &path)
         state.problem = QStringLiteral("not a list of windows");
     else if (state.lists.size() < state.windows.size())
         state.lists.resize(state.windows.size());
+    // One record a change: a selected change is the record its row lists, and what no row
+    // lists is selected no longer.
+    for (State::Lists &lists : state.lists) {
+        const ChangeIndex index(lists.changes);
+        QList<ChangePtr> selected;
+        for (const ChangePtr &change : std::as_const(lists.selectedChanges)) {
+            const qsizetype row = index.find(*change);
+            if (row < 0)
+                continue;
+            if (lists.changes.at(row)->showsCommitOf(*change))
+                lists.changes[row] = change;
+            selected.append(lists.changes.at(row));
+        }
+        lists.selectedChanges = selected;
+    }
     return state;
 }
 
@@ -382,9 +398,9 @@ QCoro::Task<int> restoreWindows(WindowGroup &group, QString path)
     for (Restored &window : restored) {
         State::Lists &lists = state.lists[window.lists];
         window.controller->modifyRepo([&](Repo &repo) {
+            repo.changes = std::exchange(lists.changes, {});
             repo.selectedChanges = ChangeSet::fromList(std::exchange(lists.selectedChanges, {}));
         });
-        window.controller->setChanges(std::exchange(lists.changes, {}));
         if (window.list)
             window.controller->setShownList(*window.list);
         opened += group.openWindow(std::move(window.controller), window.geometry) ? 1 : 0;

@@ -141,15 +141,14 @@ void RepoController::moveChanges(const QList<qsizetype> &sourceOffsets, qsizetyp
 
 void RepoController::setChanges(QList<ChangePtr> changes)
 {
+    for (const ChangePtr &change : std::as_const(changes))
+        change->joinRegistrar(m_registrar);
     if (const ChangePtr rewritten = showList(std::move(changes)))
         loadChangeDetails(rewritten);
 }
 
 ChangePtr RepoController::showList(QList<ChangePtr> changes)
 {
-    for (const ChangePtr &change : std::as_const(changes))
-        change->joinRegistrar(m_registrar);
-
     // Rows that show the same change at the top and at the bottom of both lists stay; a
     // listed record of the same commit stays too, with what was read for it. What lies
     // between is taken out and put in anew.
@@ -248,7 +247,10 @@ QList<ChangePtr> RepoController::reselect(QList<ChangePtr> &listed, Unlisted unl
     const ChangeIndex index(listed);
     QList<ChangePtr> selected;
     for (const ChangePtr &change : m_repo.selectedChanges) {
-        const qsizetype row = index.find(*change);
+        // Mostly the record itself is listed still: found without reading the others.
+        qsizetype row = listed.indexOf(change);
+        if (row < 0)
+            row = index.find(*change);
         if (row < 0) {
             if (unlisted == Unlisted::stay)
                 selected.append(change);
@@ -276,8 +278,6 @@ bool RepoController::storeSelection(const QList<ChangePtr> &selected)
 
 void RepoController::beginList(QList<ChangePtr> changes)
 {
-    for (const ChangePtr &change : std::as_const(changes))
-        change->joinRegistrar(m_registrar);
     const QList<ChangePtr> selected = reselect(changes, Unlisted::stay, nullptr);
     modifyRepo([&](Repo &repo) {
         repo.changes = std::move(changes);
@@ -289,8 +289,6 @@ void RepoController::appendChanges(QList<ChangePtr> changes)
 {
     if (changes.isEmpty())
         return;
-    for (const ChangePtr &change : std::as_const(changes))
-        change->joinRegistrar(m_registrar);
     const QList<ChangePtr> selected = reselect(changes, Unlisted::stay, nullptr);
     const qsizetype row = m_repo.changes.size();
     m_rows->beginInsertRows(QModelIndex(), int(row), int(row + changes.size() - 1));

@@ -124,10 +124,14 @@ private:
         }
         return size;
     }
-    static QSize estimate(const QStyleOptionViewItem &option)
+    // The height of one line, asked of the font once while it stays the same.
+    QSize estimate(const QStyleOptionViewItem &option) const
     {
-        return {option.rect.width(),
-                QFontMetrics(option.font).lineSpacing() + 2 * Card::verticalPadding()};
+        if (!(option.font == m_estimatedFont) || m_lineHeight < 0) {
+            m_estimatedFont = option.font;
+            m_lineHeight = QFontMetrics(option.font).lineSpacing() + 2 * Card::verticalPadding();
+        }
+        return {option.rect.width(), m_lineHeight};
     }
     void keepSizesFor(qsizetype rows) const
     {
@@ -136,6 +140,8 @@ private:
     }
 
     mutable QList<QSize> m_sizes;
+    mutable QFont m_estimatedFont;
+    mutable int m_lineHeight = -1;
     // Every row above this one has its size.
     mutable int m_measuredTop = 0;
     // The option of the list's last layout, which the rows are measured with.
