@@ -38,7 +38,9 @@ public:
         const int width = option.rect.width();
         if (width > 0 && row < m_sizes.size() && m_sizes.at(row).width() == width)
             return m_sizes.at(row);
-        m_option = option;
+        // Kept for measuring later; copied only when it changes, as it rarely does.
+        if (option.rect.width() != m_option.rect.width() || !(option.font == m_option.font))
+            m_option = option;
         return estimate(option);
     }
 

@@ -17,9 +17,12 @@ namespace testing {
 LoggingJj::LoggingJj(const QString &answers)
 {
     const QString log = m_dir.filePath(QStringLiteral("log"));
+    // A run held past the test that started it gives up after a minute, rather than
+    // wait for a gate that is gone.
     const QString script = QStringLiteral("GATE='%1'\n"
-                                          "holdUntilOpen() { while [ ! -e \"$GATE\" ] && [ -d "
-                                          "\"${GATE%/*}\" ]; do sleep 0.02; done; }\n")
+                                          "holdUntilOpen() { i=0; while [ ! -e \"$GATE\" ] && [ -d "
+                                          "\"${GATE%/*}\" ] && [ $i -lt 3000 ]; do sleep 0.02; "
+                                          "i=$((i+1)); done; }\n")
                                .arg(gatePath()) +
                            logRunShellLine(u'\'' + log + u'\'') + answers;
     m_jj = std::make_unique<ScriptedJj>(script);

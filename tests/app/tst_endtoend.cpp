@@ -193,32 +193,41 @@ private:
     void inLineWithJj(RepoView *view)
     {
         QTRY_COMPARE_WITH_TIMEOUT(testing::runningChildProcesses(), 0, 20000);
-        QCoreApplication::processEvents();
-        const std::optional<SidebarSelection> list = view->controller()->shownList();
-        QVERIFY(list);
-        QStringList arguments{QStringLiteral("log"), QStringLiteral("--no-graph")};
-        if (list->isBookmark())
-            arguments << QStringLiteral("-r")
-                      << u"ancestors("_qs + list->bookmarkValue().name + u')';
-        else if (list->category() == ChangeCategory::allChanges)
-            arguments << QStringLiteral("-r") << QStringLiteral("::");
-        else if (list->category() == ChangeCategory::myChanges)
-            arguments << QStringLiteral("-r") << QStringLiteral("mine()");
-        arguments << QStringLiteral("-T")
-                  << QStringLiteral("change_id.shortest(8) ++ \" \" ++ commit_id.shortest(8) ++ "
-                                    "\"\\n\"");
-        QStringList listed =
-            runJj(view->controller()->repo().folder.url.toLocalFile(), arguments).split(u'\n');
-        listed.removeLast();
-        QStringList shown;
-        const QList<ChangePtr> changes = view->controller()->repo().changes;
-        for (qsizetype row = 0; row < changes.size(); ++row) {
-            const QString jjRow = listed.value(row);
-            shown.append(changes[row]->changeId().left(jjRow.section(u' ', 0, 0).size()) + u' ' +
-                         changes[row]->commitHash().left(jjRow.section(u' ', 1, 1).size()));
-        }
-        QVERIFY2(shown == listed, qPrintable(u"shown "_qs + shown.join(u", ") + u"; jj lists "_qs +
-                                             listed.join(u", ")));
+        // A load may follow an operation's last run a turn of the event loop later.
+        QString difference;
+        const auto inLine = [&] {
+            QCoreApplication::processEvents();
+            if (testing::runningChildProcesses() > 0)
+                return false;
+            const std::optional<SidebarSelection> list = view->controller()->shownList();
+            if (!list)
+                return false;
+            QStringList arguments{QStringLiteral("log"), QStringLiteral("--no-graph")};
+            if (list->isBookmark())
+                arguments << QStringLiteral("-r")
+                          << u"ancestors("_qs + list->bookmarkValue().name + u')';
+            else if (list->category() == ChangeCategory::allChanges)
+                arguments << QStringLiteral("-r") << QStringLiteral("::");
+            else if (list->category() == ChangeCategory::myChanges)
+                arguments << QStringLiteral("-r") << QStringLiteral("mine()");
+            arguments << QStringLiteral("-T")
+                      << QStringLiteral("change_id.shortest(8) ++ \" \" ++ "
+                                        "commit_id.shortest(8) ++ \"\\n\"");
+            QStringList listed =
+                runJj(view->controller()->repo().folder.url.toLocalFile(), arguments).split(u'\n');
+            listed.removeLast();
+            QStringList shown;
+            const QList<ChangePtr> changes = view->controller()->repo().changes;
+            for (qsizetype row = 0; row < changes.size(); ++row) {
+                const QString jjRow = listed.value(row);
+                shown.append(changes[row]->changeId().left(jjRow.section(u' ', 0, 0).size()) +
+                             u' ' +
+                             changes[row]->commitHash().left(jjRow.section(u' ', 1, 1).size()));
+            }
+            difference = u"shown "_qs + shown.join(u", ") + u"; jj lists "_qs + listed.join(u", ");
+            return shown == listed;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(inLine(), qPrintable(difference), 20000);
     }
 
     // Opens a repository made outside the application through File > Open Repository.
