@@ -13,6 +13,9 @@ QByteArrayView sliceOf(const QByteArray &block, quint32 from, qsizetype to)
 // spelling, is no change.
 bool holdsText(QByteArrayView stored, const QString &value)
 {
+    // A text several times longer or shorter is another, in any spelling.
+    if (stored.size() > 4 * value.size() + 4 || value.size() > 4 * stored.size() + 4)
+        return false;
     if (stored == QByteArrayView(value.toUtf8()))
         return true;
     return text::canonicallyEqual(QString::fromUtf8(stored), value);
@@ -22,8 +25,10 @@ bool holdsText(QByteArrayView stored, const QString &value)
 
 Change::Change(Texts texts, std::weak_ptr<ChangeRegistrar> registrar)
     : m_changeId(std::move(texts.changeId)), m_author(std::move(texts.author)),
-      m_changedText(std::move(texts.changedText)), m_registrar(std::move(registrar))
+      m_registrar(std::move(registrar))
 {
+    if (!texts.changedText.isEmpty())
+        details().changedText = std::move(texts.changedText);
     m_marks.divergent = texts.divergent;
     setBlock(QByteArrayView(texts.timestamp.toUtf8()), QByteArrayView(texts.commitHash.toUtf8()),
              QByteArrayView(texts.description.toUtf8()));
@@ -64,11 +69,18 @@ QString Change::commitHash() const
 
 QString Change::description() const
 {
+    if (m_details && m_details->description)
+        return *m_details->description;
     return QString::fromUtf8(sliceOf(m_block, m_descriptionAt, m_block.size()));
 }
 
 QString Change::descriptionFirstLine() const
 {
+    if (m_details && m_details->description) {
+        const QString &all = *m_details->description;
+        const qsizetype end = all.indexOf(u'\n');
+        return end < 0 ? all : all.first(end);
+    }
     const QByteArrayView all = sliceOf(m_block, m_descriptionAt, m_block.size());
     const qsizetype end = all.indexOf('\n');
     return QString::fromUtf8(end < 0 ? all : all.first(end));
@@ -103,9 +115,18 @@ void Change::setAuthor(const QString &value)
         notify(ChangeField::author);
 }
 
+Change::Details &Change::details()
+{
+    if (!m_details)
+        m_details = std::make_unique<Details>();
+    return *m_details;
+}
+
 void Change::setChangedText(const QString &value)
 {
-    if (assign(m_changedText, value))
+    if (!m_details && value.isEmpty())
+        return;
+    if (assign(details().changedText, value))
         notify(ChangeField::changedText);
 }
 
@@ -131,10 +152,11 @@ void Change::setCommitHash(const QString &value)
 
 void Change::setDescription(const QString &value)
 {
-    const bool same = holdsText(sliceOf(m_block, m_descriptionAt, m_block.size()), value);
-    const QByteArray block = m_block;
-    setBlock(sliceOf(block, 0, m_commitAt), sliceOf(block, m_commitAt, m_descriptionAt),
-             QByteArrayView(value.toUtf8()));
+    // Kept as it is given, shared with the writer: a description may run to megabytes.
+    const bool same = m_details && m_details->description
+                          ? text::canonicallyEqual(*m_details->description, value)
+                          : holdsText(sliceOf(m_block, m_descriptionAt, m_block.size()), value);
+    details().description = value;
     if (!same)
         notify(ChangeField::description);
 }
@@ -167,8 +189,10 @@ Json Change::toJson() const
     json["_author"] = coding::toUtf8(m_author);
     json["_timestamp"] = utf8(0, m_commitAt);
     json["_commitHash"] = utf8(m_commitAt, m_descriptionAt);
-    json["_description"] = utf8(m_descriptionAt, m_block.size());
-    json["_changedText"] = coding::toUtf8(m_changedText);
+    json["_description"] = m_details && m_details->description
+                               ? coding::toUtf8(*m_details->description)
+                               : utf8(m_descriptionAt, m_block.size());
+    json["_changedText"] = coding::toUtf8(changedText());
     json["_$observationRegistrar"] = coding::registrar();
     return json;
 }
@@ -209,6 +233,11 @@ bool Change::showsCommitOf(const Change &other) const
 
 bool Change::holdsDescriptionOf(const Change &other) const
 {
+    const auto filled = [](const Change &change) {
+        return change.m_details && change.m_details->description;
+    };
+    if (filled(*this) || filled(other))
+        return description() == other.description();
     return sliceOf(m_block, m_descriptionAt, m_block.size()) ==
            sliceOf(other.m_block, other.m_descriptionAt, other.m_block.size());
 }

@@ -75,7 +75,7 @@ public:
     QString timestamp() const;
     QString commitHash() const;
     QString description() const;
-    QString changedText() const { return m_changedText; }
+    QString changedText() const { return m_details ? m_details->changedText : QString(); }
     // The description up to its first "\n", without decoding the rest.
     QString descriptionFirstLine() const;
 
@@ -148,13 +148,20 @@ private:
     QString m_changeId;
     // Shared between the records of one read: few people write most changes.
     QString m_author;
-    QString m_changedText;
     // The time stamp, the commit id and the description, in UTF-8, one after another.
     QByteArray m_block;
     quint32 m_commitAt = 0;
     quint32 m_descriptionAt = 0;
     Marks m_marks;
     std::weak_ptr<ChangeRegistrar> m_registrar;
+    // What `jj show` and `jj diff` fill in, for the few records a window shows in detail:
+    // texts that may run to megabytes, kept as they are shown.
+    struct Details {
+        std::optional<QString> description;
+        QString changedText;
+    };
+    std::unique_ptr<Details> m_details;
+    Details &details();
 };
 
 using ChangePtr = std::shared_ptr<Change>;

@@ -7,6 +7,9 @@
 #include "model/JujutsuCommand.h"
 #include "model/ShowReader.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 std::optional<QString> Change::readShowOutput(const QString &output)
 {
     return showreader::apply(*this, output);
@@ -15,8 +18,14 @@ std::optional<QString> Change::readShowOutput(const QString &output)
 QCoro::Task<QString> Change::show(Folder folder)
 {
     const CommandResult result = co_await runCommand(folder.url, JujutsuCommand::show(revision()));
-    if (!result.isError)
-        readShowOutput(result.text);
+    if (result.isError)
+        co_return result.text;
+    // `jj show` prints the diff too, megabytes of it for a large change: it is read on a
+    // thread of the pool, and the fields found are written here.
+    const QFuture<showreader::Fields> reading =
+        QtConcurrent::run([text = result.text] { return showreader::read(text); });
+    const showreader::Fields fields = co_await reading;
+    showreader::apply(*this, fields);
     co_return result.text;
 }
 

@@ -117,26 +117,43 @@ QString unindentDescription(const QString &block)
     return lines.join(u'\n');
 }
 
-std::optional<QString> apply(Change &change, const QString &output)
+Fields read(const QString &output)
 {
     const std::string bytes = output.toStdString();
-    if (auto v = read<grammar::commit_id>(bytes, "\"Commit ID:\""))
-        change.setCommitHash(*v);
-    if (auto v = read<grammar::change_id>(bytes, "\"Change ID:\""))
-        change.setChangeId(*v);
-    if (auto v = read<grammar::author>(bytes, "\"Author   : \" and \" <\""))
-        change.setAuthor(*v);
-    if (auto v = timestampOf(bytes))
-        change.setTimestamp(*v);
+    Fields fields;
+    fields.commitHash = read<grammar::commit_id>(bytes, "\"Commit ID:\"");
+    fields.changeId = read<grammar::change_id>(bytes, "\"Change ID:\"");
+    fields.author = read<grammar::author>(bytes, "\"Author   : \" and \" <\"");
+    fields.timestamp = timestampOf(bytes);
     const std::optional<QString> block =
         read<grammar::description>(bytes, "a blank line, then the description");
-    if (!block)
-        return std::nullopt;
     // What jj prints is the record's description, its placeholder for none included, as
-    // the list shows it; what the user wrote has no placeholder.
-    const QString printed = unindentDescription(*block);
-    change.setDescription(printed);
-    return printed == noDescription() ? QString() : printed;
+    // the list shows it.
+    if (block)
+        fields.description = unindentDescription(*block);
+    return fields;
+}
+
+std::optional<QString> apply(Change &change, const Fields &fields)
+{
+    if (fields.commitHash)
+        change.setCommitHash(*fields.commitHash);
+    if (fields.changeId)
+        change.setChangeId(*fields.changeId);
+    if (fields.author)
+        change.setAuthor(*fields.author);
+    if (fields.timestamp)
+        change.setTimestamp(*fields.timestamp);
+    if (!fields.description)
+        return std::nullopt;
+    change.setDescription(*fields.description);
+    // What the user wrote has no placeholder.
+    return *fields.description == noDescription() ? QString() : *fields.description;
+}
+
+std::optional<QString> apply(Change &change, const QString &output)
+{
+    return apply(change, read(output));
 }
 
 QString noDescription()

@@ -11,8 +11,20 @@ class Change;
 // readers after it still run.
 namespace showreader {
 
-// Fills the change's fields. Gives the description as the user wrote it (empty for a
-// change without one), or nothing when no description could be read.
+// The fields of one output, each when its reader found it; on any thread.
+struct Fields {
+    std::optional<QString> commitHash;
+    std::optional<QString> changeId;
+    std::optional<QString> author;
+    std::optional<QString> timestamp;
+    std::optional<QString> description;
+};
+Fields read(const QString &output);
+
+// Writes the fields found into the change. Gives the description as the user wrote it
+// (empty for a change without one), or nothing when no description could be read.
+std::optional<QString> apply(Change &change, const Fields &fields);
+// Both at once.
 std::optional<QString> apply(Change &change, const QString &output);
 
 // The description block of `jj show` as its text: four blanks of indentation taken from
