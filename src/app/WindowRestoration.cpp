@@ -1,9 +1,9 @@
 #include "app/WindowRestoration.h"
 
+#include "app/Preparation.h"
 #include "app/WindowGroup.h"
 #include "model/ChangeIndex.h"
 #include "model/RepoController.h"
-#include "widgets/Preparation.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>

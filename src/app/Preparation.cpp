@@ -1,4 +1,4 @@
-#include "widgets/Preparation.h"
+#include "app/Preparation.h"
 
 #include "widgets/Card.h"
 #include "widgets/Fonts.h"
