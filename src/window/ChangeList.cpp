@@ -27,7 +27,10 @@ constexpr std::chrono::milliseconds measuringSlice(4);
 // A card that keeps the size of each row it measured at the list's width, so that a list
 // laid out again measures only the rows whose text changed. The list tells it which rows
 // changed, came, went or moved. A row it has not measured yet takes the height of one
-// line, until the list has it measured.
+// line, and one measured at another width the height it had there, until the list has it
+// measured. Rows that keep their height across a width change keep the scroll bar that
+// changed the width: at a line each they could fit without it and, measured at the wider
+// width, need it again, without end.
 class MeasuredCard : public Card {
 public:
     using Card::Card;
@@ -39,9 +42,12 @@ public:
         if (width > 0 && row < m_sizes.size() && m_sizes.at(row).width() == width)
             return m_sizes.at(row);
         // Kept for measuring later; copied only when it changes, as it rarely does.
-        if (option.rect.width() != m_option.rect.width() || !(option.font == m_option.font))
+        if (width != m_option.rect.width() || !(option.font == m_option.font)) {
+            if (width != m_option.rect.width())
+                m_measuredTop = 0;
             m_option = option;
-        return estimate(option);
+        }
+        return {width, heightBefore(row)};
     }
 
     struct Measured {
@@ -58,12 +64,12 @@ public:
         Measured measured;
         if (m_option.rect.width() <= 0)
             return measured;
-        const int estimated = estimate(m_option).height();
         for (int row = std::max(first, 0); row <= last && row < model->rowCount(); ++row) {
-            if (row < m_sizes.size() && m_sizes.at(row).isValid())
+            if (measuredAtWidth(row))
                 continue;
             measured.any = true;
-            measured.differs |= measure(m_option, model->index(row, 0)).height() != estimated;
+            const int before = heightBefore(row);
+            measured.differs |= measure(m_option, model->index(row, 0)).height() != before;
             if (deadline.hasExpired())
                 break;
         }
@@ -73,8 +79,7 @@ public:
     // The first row that has no size, or -1.
     int firstUnmeasured(int rows) const
     {
-        while (m_measuredTop < rows && m_measuredTop < m_sizes.size() &&
-               m_sizes.at(m_measuredTop).isValid())
+        while (m_measuredTop < rows && measuredAtWidth(m_measuredTop))
             ++m_measuredTop;
         return m_measuredTop < rows ? m_measuredTop : -1;
     }
@@ -115,6 +120,18 @@ public:
     }
 
 private:
+    bool measuredAtWidth(int row) const
+    {
+        return row < m_sizes.size() && m_sizes.at(row).isValid() &&
+               m_sizes.at(row).width() == m_option.rect.width();
+    }
+    // What the row is laid out at until it is measured at the list's width.
+    int heightBefore(int row) const
+    {
+        if (row < m_sizes.size() && m_sizes.at(row).isValid())
+            return m_sizes.at(row).height();
+        return estimate(m_option).height();
+    }
     // The rows from this one on may be measured no longer.
     void forgetFrom(int row) { m_measuredTop = std::min(m_measuredTop, row); }
     QSize measure(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -356,8 +373,6 @@ void ChangeList::resizeEvent(QResizeEvent *event)
     // its scroll bar comes or goes).
     m_listError->resize(viewport()->size());
     const bool widthChanged = event->size().width() != event->oldSize().width();
-    if (widthChanged)
-        m_card->forgetAllRows();
     QListView::resizeEvent(event);
     if (widthChanged)
         scheduleDelayedItemsLayout();

@@ -284,6 +284,25 @@ private slots:
             QTest::qWait(200);
             QVERIFY(rowsFitTheirText());
         }
+
+        // A few rows that fit the view a line high each and overflow it at their real
+        // height: the scroll bar the measured rows bring stays, rather than the rows
+        // measured anew at its width going back to a line high, fitting, and sending it
+        // away again without end.
+        f.list.resize(300, 400);
+        f.controller.setChanges({});
+        QList<ChangePtr> tall;
+        for (int row = 0; row < 12; ++row)
+            tall.append(testing::makeChange(QStringLiteral("t%1").arg(row),
+                                            QStringLiteral("word ").repeated(60)));
+        f.controller.setChanges(tall);
+        QTRY_VERIFY(f.list.visualRect(f.row(11)).isValid());
+        QTest::qWait(100);
+        QVERIFY(f.list.verticalScrollBar()->isVisible());
+        QVERIFY(f.list.visualRect(f.row(1)).top() >= f.list.fontMetrics().lineSpacing() * 3);
+        for (int r = 0; r < 11; ++r)
+            QCOMPARE(f.list.visualRect(f.row(r + 1)).top(),
+                     f.list.visualRect(f.row(r)).bottom() + 1);
     }
 
     void aDropOnTheViewStartsTheMove()
