@@ -296,6 +296,7 @@ void measureSession(const QString &repo, int rows)
     probe.start();
     actAndSettle([&] { openWindow(repo); }, openedWindow, rows);
     figure("stall_open_ms", probe.stop());
+    figure("own_stall_open_ms", probe.ownLongest());
     RepoView *view = openedWindow();
 
     // A reload that finds the same list; polled seldom, so the waiting costs nothing
@@ -318,6 +319,7 @@ void measureSession(const QString &repo, int rows)
     probe.start();
     actAndSettle([&] { reload(controller, &reloaded); }, reloadedWindow, rows);
     figure("stall_reload_ms", probe.stop());
+    figure("own_stall_reload_ms", probe.ownLongest());
 
     // The five-second refresh of a selected change whose diff stays the same. What the
     // selection itself redraws is drawn before the refresh is watched.
@@ -331,6 +333,7 @@ void measureSession(const QString &repo, int rows)
     // Anything the refresh would redraw is drawn by the next frame.
     waitUntil([] { return false; }, 10, 100);
     figure("stall_refresh_ms", probe.stop());
+    figure("own_stall_refresh_ms", probe.ownLongest());
     figure("refresh_paints", paints.paints());
 }
 
@@ -357,6 +360,7 @@ void measureRestore(int rows, const QString &file)
     probe.start();
     actAndSettle([&app] { app.launch(); }, openedWindow, rows);
     figure("stall_restore_ms", probe.stop());
+    figure("own_stall_restore_ms", probe.ownLongest());
     figure("restore_peak_rss_mb", peakRssMegabytes());
 }
 

@@ -10,7 +10,11 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace bench {
 
@@ -98,24 +102,74 @@ bool laidOut(QListView *list)
            list->verticalScrollBar()->maximum() >= last.bottom() - list->viewport()->height();
 }
 
+// The times at which a thread that only sleeps a millisecond at a time woke late.
+struct StallProbe::Pauses {
+    Pauses()
+        : thread([this] {
+              qint64 last = now();
+              while (!stopping.load()) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  const qint64 time = now();
+                  if (time - last > 3'000'000) {
+                      const std::lock_guard lock(mutex);
+                      gaps.push_back({last + 1'000'000, time});
+                  }
+                  last = time;
+              }
+          })
+    {}
+    ~Pauses()
+    {
+        stopping = true;
+        thread.join();
+    }
+    // How much of [from, to] fell in the pauses seen.
+    qint64 overlap(qint64 from, qint64 to)
+    {
+        const std::lock_guard lock(mutex);
+        qint64 total = 0;
+        for (const auto &[start, end] : gaps)
+            total += std::max<qint64>(0, std::min(end, to) - std::max(start, from));
+        // Only gaps that can still overlap a later stretch are kept.
+        std::erase_if(gaps, [from](const auto &gap) { return gap.second < from; });
+        return total;
+    }
+
+    std::mutex mutex;
+    std::vector<std::pair<qint64, qint64>> gaps;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
 StallProbe::StallProbe()
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(1);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        const qint64 time = now();
-        m_longest = std::max(m_longest, time - m_last);
-        // Where the frame-long stalls were, on the clock `perf record -k CLOCK_MONOTONIC`
-        // stamps its samples with, to find what ran in them.
-        if (time - m_last > 16'000'000 && qEnvironmentVariableIsSet("OSTREL_BENCH_STALLS"))
-            std::fprintf(stderr, "stall %.6f %.6f\n", double(m_last) / 1e9, double(time) / 1e9);
-        m_last = time;
-    });
+    connect(&m_timer, &QTimer::timeout, this, &StallProbe::tick);
+}
+
+StallProbe::~StallProbe() = default;
+
+void StallProbe::tick()
+{
+    const qint64 time = now();
+    const qint64 own = (time - m_last) - m_pauses->overlap(m_last, time);
+    m_longest = std::max(m_longest, time - m_last);
+    m_ownLongest = std::max(m_ownLongest, own);
+    // Where the frame-long stalls were, on the clock `perf record -k CLOCK_MONOTONIC`
+    // stamps its samples with, to find what ran in them.
+    if (time - m_last > 16'000'000 && qEnvironmentVariableIsSet("OSTREL_BENCH_STALLS"))
+        std::fprintf(stderr, "stall %.6f %.6f own %.1f ms\n", double(m_last) / 1e9,
+                     double(time) / 1e9, double(own) / 1e6);
+    m_last = time;
 }
 
 void StallProbe::start()
 {
+    if (!m_pauses)
+        m_pauses = std::make_unique<Pauses>();
     m_longest = 0;
+    m_ownLongest = 0;
     m_last = now();
     m_timer.start();
 }
@@ -123,7 +177,9 @@ void StallProbe::start()
 double StallProbe::stop()
 {
     m_timer.stop();
-    return double(std::max(m_longest, now() - m_last)) / 1e6;
+    tick();
+    m_pauses.reset();
+    return double(m_longest) / 1e6;
 }
 
 PaintWatch::PaintWatch(QWidget *widget, std::function<bool()> condition)

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QListView;
 class QWidget;
@@ -44,17 +45,31 @@ bool laidOut(QListView *list);
 // input does wait. A timer's lateness is exactly what input sees. Its own cost is a few
 // microseconds each millisecond, under 1 % of one core; it runs only for the stretch
 // measured, and the runs that measure wall time or CPU run without it.
+//
+// A virtual machine can also stop all its processors at once, tens of milliseconds at a
+// time, with nothing of ours running. A thread of the probe's own, which only sleeps a
+// millisecond at a time, sees those pauses too: `ownLongest()` is the longest gap less
+// the part of it in which that thread was kept waiting as well. A pause that thread
+// misses is counted as ours: the figure errs high, never low.
 class StallProbe : public QObject {
 public:
     StallProbe();
+    ~StallProbe() override;
     void start();
     // The longest gap in milliseconds since start(), the stretch up to now included.
     double stop();
+    // The longest gap in milliseconds up to stop(), less the machine's pauses in it.
+    double ownLongest() const { return double(m_ownLongest) / 1e6; }
 
 private:
+    struct Pauses;
+    void tick();
+
     QTimer m_timer;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_ownLongest = 0;
+    std::unique_ptr<Pauses> m_pauses;
 };
 
 // Counts the paints of a widget and of everything inside it, and notes when the first

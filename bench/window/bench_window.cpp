@@ -71,6 +71,7 @@ void BM_ListShown(benchmark::State &state)
     double firstPaint = 0;
     double laidOut = 0;
     double stall = 0;
+    double ownStall = 0;
     const QList<ChangePtr> changes = makeChanges(count);
     for (auto _ : state) {
         RepoController controller(QUrl::fromLocalFile(QDir::tempPath()));
@@ -88,6 +89,7 @@ void BM_ListShown(benchmark::State &state)
         waitUntil([&] { return bench::laidOut(&list); }, 1);
         const double whole = millisecondsOf(now() - start);
         stall = std::max(stall, probe.stop());
+        ownStall = std::max(ownStall, probe.ownLongest());
         state.SetIterationTime(painted / 1000);
         firstPaint += painted;
         laidOut += whole;
@@ -95,6 +97,7 @@ void BM_ListShown(benchmark::State &state)
     state.counters["drawn_ms"] = firstPaint / double(state.iterations());
     state.counters["all_rows_laid_out_ms"] = laidOut / double(state.iterations());
     state.counters["longest_stall_ms"] = stall;
+    state.counters["longest_own_stall_ms"] = ownStall;
 }
 BENCHMARK(BM_ListShown)
     ->Arg(10000)
@@ -230,6 +233,7 @@ void measureShown(benchmark::State &state, const QString &text,
                   void (Change::*write)(const QString &), WrappedTextView *(*shownIn)(ChangeView &))
 {
     double stall = 0;
+    double ownStall = 0;
     double written = 0;
     double counted = 0;
     for (auto _ : state) {
@@ -256,11 +260,13 @@ void measureShown(benchmark::State &state, const QString &text,
         // The layout that follows the count, and its drawing.
         waitUntil([] { return false; }, 10, 100);
         stall = std::max(stall, probe.stop());
+        ownStall = std::max(ownStall, probe.ownLongest());
     }
     state.counters["MB"] = double(text.toUtf8().size()) / (1024 * 1024);
     state.counters["write_ms"] = written / double(state.iterations());
     state.counters["all_rows_counted_ms"] = counted / double(state.iterations());
     state.counters["longest_stall_ms"] = stall;
+    state.counters["longest_own_stall_ms"] = ownStall;
 }
 
 WrappedTextView *diffOf(ChangeView &view)
@@ -361,6 +367,7 @@ void BM_RefreshStall(benchmark::State &state)
 
     double bare = 0;
     double stall = 0;
+    double ownStall = 0;
     int idlePaints = 0;
     for (auto _ : state) {
         // The same diffs, run one after another with nothing else going on.
@@ -382,6 +389,7 @@ void BM_RefreshStall(benchmark::State &state)
         QCoro::waitFor(controller.refreshSelectedChangeDiffs());
         state.SetIterationTime(double(now() - start) / 1e9);
         stall = std::max(stall, probe.stop());
+        ownStall = std::max(ownStall, probe.ownLongest());
 
         // Once more: nothing changed, so nothing may be drawn, even a frame later.
         const PaintWatch paints(&view);
@@ -391,6 +399,7 @@ void BM_RefreshStall(benchmark::State &state)
     }
     state.counters["bare_jj_diffs_ms"] = bare / double(state.iterations());
     state.counters["longest_stall_ms"] = stall;
+    state.counters["longest_own_stall_ms"] = ownStall;
     state.counters["idle_refresh_paints"] = idlePaints;
 }
 BENCHMARK(BM_RefreshStall)->Arg(20)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -507,6 +516,7 @@ void BM_SelectLargeChange(benchmark::State &state)
                                          : window.view.changeView()->diffView();
 
     double stall = 0;
+    double ownStall = 0;
     for (auto _ : state) {
         window.select(workingCopy);
         waitUntil([&] { return window.settled() && shown->text().size() < 1000; });
@@ -525,8 +535,10 @@ void BM_SelectLargeChange(benchmark::State &state)
         waitUntil([&] { return window.settled() && shown->rowsCounted(); }, 1);
         waitUntil([] { return false; }, 10, 100);
         stall = std::max(stall, probe.stop());
+        ownStall = std::max(ownStall, probe.ownLongest());
     }
     state.counters["longest_stall_ms"] = stall;
+    state.counters["longest_own_stall_ms"] = ownStall;
 }
 // 0: a diff of 1 MB of Chinese text; 1: a diff of 10 MB with a line of a million
 // characters; 2: a description of 20 MB.
@@ -560,6 +572,7 @@ void BM_UnchangedDiffRefresh(benchmark::State &state)
     waitUntil([] { return false; }, 10, 300);
 
     double stall = 0;
+    double ownStall = 0;
     int paints = 0;
     for (auto _ : state) {
         const PaintWatch watch(&window.view);
@@ -570,10 +583,12 @@ void BM_UnchangedDiffRefresh(benchmark::State &state)
         state.SetIterationTime(double(now() - start) / 1e9);
         waitUntil([] { return false; }, 10, 100);
         stall = std::max(stall, probe.stop());
+        ownStall = std::max(ownStall, probe.ownLongest());
         paints = std::max(paints, watch.paints());
     }
     state.counters["MB"] = double(large->changedText().toUtf8().size()) / (1024 * 1024);
     state.counters["longest_stall_ms"] = stall;
+    state.counters["longest_own_stall_ms"] = ownStall;
     state.counters["paints"] = paints;
 }
 BENCHMARK(BM_UnchangedDiffRefresh)
